@@ -1,0 +1,33 @@
+# Writes an assembler file that includes every asset byte for byte, and a
+# C++ index of them, so that the binaries carry assets/ inside them.
+# Called with -DASSET_DIR=... -DFONT_DIR=... -DOUT_DIR=...
+file(GLOB_RECURSE files RELATIVE "${ASSET_DIR}" "${ASSET_DIR}/*")
+list(FILTER files EXCLUDE REGEX "(^|/)\\.")
+list(SORT files)
+# The font files come from the system's fonts-sil-andika package.
+set(sources "")
+foreach(f IN LISTS files)
+  list(APPEND sources "${ASSET_DIR}/${f}")
+endforeach()
+foreach(font IN ITEMS Andika-Regular.ttf Andika-Bold.ttf)
+  list(APPEND files "fonts/${font}")
+  list(APPEND sources "${FONT_DIR}/${font}")
+endforeach()
+set(asm "")
+set(decls "")
+set(rows "")
+set(i 0)
+foreach(f src IN ZIP_LISTS files sources)
+  string(APPEND asm "    .global dapur_asset_${i}\n    .balign 16\ndapur_asset_${i}:\n    .incbin \"${src}\"\n    .global dapur_asset_${i}_end\ndapur_asset_${i}_end:\n    .byte 0\n")
+  string(APPEND decls "extern const char dapur_asset_${i}[];\nextern const char dapur_asset_${i}_end[];\n")
+  string(APPEND rows "    {\"${f}\", {dapur_asset_${i}, static_cast<std::size_t>(dapur_asset_${i}_end - dapur_asset_${i})}},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+file(WRITE "${OUT_DIR}/assets.S.new"
+  "    .section .rodata\n${asm}    .section .note.GNU-stack,\"\",@progbits\n")
+file(WRITE "${OUT_DIR}/assets_index.cpp.new"
+  "// Generated from assets/ at build time.\n#include \"artwork/embedded.h\"\n#include <array>\n#include <cstddef>\nextern \"C\" {\n${decls}}\nnamespace artwork {\nnamespace {\nconst std::array<EmbeddedFile, ${i}> kFiles{{\n${rows}}};\n}  // namespace\nstd::span<const EmbeddedFile> embedded_files() { return kFiles; }\nconst EmbeddedFile* embedded_file(std::string_view path) {\n  for (const EmbeddedFile& f : kFiles)\n    if (f.path == path) return &f;\n  return nullptr;\n}\n}  // namespace artwork\n")
+# Only touch the outputs when they change, so a rebuild is quick.
+foreach(out assets.S assets_index.cpp)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUT_DIR}/${out}.new" "${OUT_DIR}/${out}")
+endforeach()

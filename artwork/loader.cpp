@@ -1,0 +1,294 @@
+#include "artwork/loader.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "artwork/embedded.h"
+#include "shell/scene_table.h"
+
+namespace artwork {
+
+using shell::Placement;
+using shell::PlacementType;
+using shell::SourceLoc;
+using shell::Symbol;
+using shell::SymbolType;
+
+namespace {
+
+[[noreturn]] void fail(const SourceLoc& at, const std::string& what) {
+  throw ArtworkError(at.str() + ": " + what);
+}
+
+SourceLoc loc(const std::string& file, const YAML::Node& n) {
+  return {file, n.Mark().line + 1};
+}
+
+std::string stem(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  auto name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  return name.substr(0, name.find_last_of('.'));
+}
+
+bool starts_with(const std::string& s, std::string_view prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool ends_with(const std::string& s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// ---- pictures ------------------------------------------------------------
+
+double svg_length(const char* text) {
+  if (!text) return 0;
+  char* end = nullptr;
+  double v = std::strtod(text, &end);
+  return (end && (*end == 0 || std::string_view(end) == "px")) ? v : 0;
+}
+
+shell::Picture read_picture(const SourceFile& f) {
+  tinyxml2::XMLDocument doc;
+  SourceLoc at{f.path, 1};
+  if (doc.Parse(f.data.data(), f.data.size()) != tinyxml2::XML_SUCCESS)
+    fail(at, std::string("not a readable SVG: ") + doc.ErrorStr());
+  const tinyxml2::XMLElement* svg = doc.RootElement();
+  if (!svg || std::string_view(svg->Name()) != "svg") fail(at, "the root element is not <svg>");
+  double w = svg_length(svg->Attribute("width"));
+  double h = svg_length(svg->Attribute("height"));
+  if (w <= 0 || h <= 0) fail(at, "the <svg> needs a width and a height in plain units");
+  return {stem(f.path), f.path, w, h};
+}
+
+// ---- placements ----------------------------------------------------------
+
+struct Context {
+  const std::string& file;
+  const char* span_key;  // "frames" in symbols, "screens" in scenes
+  int frames;            // frames of the timeline the placement is on
+};
+
+int as_int(const std::string& file, const YAML::Node& n, const char* what) {
+  try {
+    return n.as<int>();
+  } catch (const YAML::Exception&) {
+    fail(loc(file, n), std::string(what) + " must be a whole number");
+  }
+}
+
+double as_number(const std::string& file, const YAML::Node& n, const char* what) {
+  try {
+    return n.as<double>();
+  } catch (const YAML::Exception&) {
+    fail(loc(file, n), std::string(what) + " must be a number");
+  }
+}
+
+std::string as_text(const std::string& file, const YAML::Node& n, const char* what) {
+  if (!n.IsScalar()) fail(loc(file, n), std::string(what) + " must be a text");
+  return n.as<std::string>();
+}
+
+std::pair<double, double> as_pair(const std::string& file, const YAML::Node& n, const char* what) {
+  if (!n.IsSequence() || n.size() != 2)
+    fail(loc(file, n), std::string(what) + " must be a pair [a, b]");
+  return {as_number(file, n[0], what), as_number(file, n[1], what)};
+}
+
+shell::Align as_align(const std::string& file, const YAML::Node& n) {
+  std::string a = as_text(file, n, "align");
+  if (a == "left") return shell::Align::Left;
+  if (a == "center") return shell::Align::Center;
+  if (a == "right") return shell::Align::Right;
+  fail(loc(file, n), "align must be left, center or right");
+}
+
+Placement read_placement(const Context& cx, const YAML::Node& n) {
+  SourceLoc at = loc(cx.file, n);
+  if (!n.IsMap()) fail(at, "a layer must be a map");
+  static const std::set<std::string> kinds{"symbol", "picture", "label", "textbox"};
+  static const std::set<std::string> others{"name", "at", "size", "frames", "screens",
+                                            "font", "bold", "color", "align"};
+  Placement p;
+  p.where = at;
+  int kind_count = 0;
+  for (const auto& kv : n) {
+    std::string key = kv.first.as<std::string>();
+    if (kinds.count(key)) {
+      ++kind_count;
+      if (key == "symbol") p.type = PlacementType::Symbol, p.ref = as_text(cx.file, kv.second, "symbol");
+      if (key == "picture") p.type = PlacementType::Picture, p.ref = as_text(cx.file, kv.second, "picture");
+      if (key == "label") p.type = PlacementType::Label, p.text = as_text(cx.file, kv.second, "label");
+      if (key == "textbox") p.type = PlacementType::TextBox, p.text = as_text(cx.file, kv.second, "textbox");
+    } else if (!others.count(key) ||
+               ((key == "frames" || key == "screens") && key != cx.span_key)) {
+      fail(loc(cx.file, kv.first), "unknown key '" + key + "'");
+    }
+  }
+  if (kind_count != 1) fail(at, "a layer needs exactly one of symbol, picture, label, textbox");
+
+  if (n["name"]) p.name = as_text(cx.file, n["name"], "name");
+  if (n["at"]) std::tie(p.x, p.y) = as_pair(cx.file, n["at"], "at");
+  if (n["size"]) std::tie(p.w, p.h) = as_pair(cx.file, n["size"], "size");
+  if (n["font"]) p.style.size = as_number(cx.file, n["font"], "font");
+  if (n["bold"]) p.style.bold = n["bold"].as<bool>(false);
+  if (n["color"]) p.style.color = as_text(cx.file, n["color"], "color");
+  if (n["align"]) p.style.align = as_align(cx.file, n["align"]);
+
+  p.first = 1;
+  p.last = cx.frames;
+  if (const YAML::Node span = n[cx.span_key]) {
+    if (span.IsSequence()) {
+      auto [a, b] = as_pair(cx.file, span, cx.span_key);
+      p.first = static_cast<int>(a), p.last = static_cast<int>(b);
+    } else {
+      p.first = p.last = as_int(cx.file, span, cx.span_key);
+    }
+    if (p.first < 1 || p.last < p.first || p.last > cx.frames)
+      fail(loc(cx.file, span), std::string(cx.span_key) + " must lie within 1.." + std::to_string(cx.frames));
+  }
+  if (p.type == PlacementType::TextBox && p.name.empty()) fail(at, "a textbox needs a name");
+  if ((p.type == PlacementType::Label || p.type == PlacementType::TextBox) && (p.w <= 0 || p.h <= 0))
+    fail(at, "a text needs a size [width, height]");
+  if (p.type == PlacementType::Picture && !p.name.empty())
+    fail(at, "a picture cannot carry a name: place it in a symbol");
+  return p;
+}
+
+std::vector<Placement> read_layers(const Context& cx, const YAML::Node& layers) {
+  std::vector<Placement> out;
+  if (!layers) return out;
+  if (!layers.IsSequence()) fail(loc(cx.file, layers), "layers must be a list");
+  for (const auto& n : layers) out.push_back(read_placement(cx, n));
+  return out;
+}
+
+// ---- symbols and scenes --------------------------------------------------
+
+void read_symbols(const SourceFile& f, shell::Library& lib) {
+  YAML::Node doc = YAML::Load(std::string(f.data));
+  const YAML::Node symbols = doc["symbols"];
+  if (!symbols || !symbols.IsMap()) fail({f.path, 1}, "expected a map 'symbols:'");
+  for (const auto& kv : symbols) {
+    Symbol s;
+    s.name = kv.first.as<std::string>();
+    s.where = loc(f.path, kv.first);
+    const YAML::Node& n = kv.second;
+    if (!n.IsMap()) fail(s.where, "symbol '" + s.name + "' must be a map");
+    for (const auto& key : n) {
+      std::string k = key.first.as<std::string>();
+      if (k != "type" && k != "frames" && k != "stops" && k != "layers")
+        fail(loc(f.path, key.first), "unknown key '" + k + "'");
+    }
+    std::string type = n["type"] ? as_text(f.path, n["type"], "type") : "clip";
+    if (type == "button") s.type = SymbolType::Button;
+    else if (type == "clip") s.type = SymbolType::Clip;
+    else fail(loc(f.path, n["type"]), "type must be button or clip");
+    if (n["frames"]) s.frames = as_int(f.path, n["frames"], "frames");
+    if (s.frames < 1) fail(s.where, "a symbol needs at least one frame");
+    if (s.type == SymbolType::Button && s.frames != 1) fail(s.where, "a button has one frame");
+    if (const YAML::Node stops = n["stops"]) {
+      for (const auto& st : stops) s.stops.push_back(as_int(f.path, st, "stops"));
+    }
+    s.placements = read_layers({f.path, "frames", s.frames}, n["layers"]);
+    if (lib.symbols.count(s.name)) fail(s.where, "symbol '" + s.name + "' is defined twice");
+    lib.symbols.emplace(s.name, std::move(s));
+  }
+}
+
+void read_scene(const SourceFile& f, shell::Library& lib, std::set<std::string>& seen) {
+  YAML::Node doc = YAML::Load(std::string(f.data));
+  SourceLoc at{f.path, 1};
+  if (!doc["scene"]) fail(at, "expected 'scene:' with the scene's name");
+  std::string name = as_text(f.path, doc["scene"], "scene");
+  const shell::Scene* scene = shell::find_scene(name);
+  if (!scene) fail(loc(f.path, doc["scene"]), "no scene named '" + name + "' in the scene table");
+  if (scene_file(name) != f.path) fail(at, "scene '" + name + "' belongs in " + scene_file(name));
+  if (!seen.insert(name).second) fail(at, "scene '" + name + "' is given twice");
+  for (Placement p : read_layers({f.path, "screens", scene->screens}, doc["layers"])) {
+    // Scene-local screens become frames of the stage.
+    p.first += scene->first_global - 1;
+    p.last += scene->first_global - 1;
+    lib.stage.placements.push_back(std::move(p));
+  }
+}
+
+// Every reference resolves, names are unique on each frame, sizes are known.
+void check(shell::Library& lib) {
+  auto resolve = [&lib](Placement& p) {
+    if (p.type == PlacementType::Symbol && !lib.symbol(p.ref))
+      fail(p.where, "no symbol named '" + p.ref + "'");
+    if (p.type == PlacementType::Picture) {
+      const shell::Picture* pic = lib.picture(p.ref);
+      if (!pic) fail(p.where, "no picture named '" + p.ref + "' (pictures/" + p.ref + ".svg)");
+      if (p.w <= 0 || p.h <= 0) p.w = pic->w, p.h = pic->h;
+    }
+  };
+  for (auto& [name, s] : lib.symbols) {
+    for (Placement& p : s.placements) {
+      resolve(p);
+      if (p.type == PlacementType::Symbol && p.ref == name) fail(p.where, "a symbol cannot contain itself");
+    }
+    for (int st : s.stops)
+      if (st < 1 || st > s.frames) fail(s.where, "stop on a frame the symbol does not have");
+  }
+  for (Placement& p : lib.stage.placements) resolve(p);
+  // A name is unique on one screen (only the stage's direct layers are checked
+  // here; the scripts' own checks cover what clips carry inside).
+  for (int f = 1; f <= lib.stage.frames; ++f) {
+    std::set<std::string> names;
+    for (const Placement& p : lib.stage.placements)
+      if (p.covers(f) && !p.name.empty() && !names.insert(p.name).second)
+        fail(p.where, "name '" + p.name + "' is placed twice on " +
+                          shell::to_string(shell::address_of(f)));
+  }
+}
+
+}  // namespace
+
+std::string scene_file(std::string_view scene) {
+  std::string f(scene);
+  std::replace(f.begin(), f.end(), ' ', '_');
+  return "scenes/" + f + ".yaml";
+}
+
+shell::Library load(const std::vector<SourceFile>& files) {
+  shell::Library lib;
+  lib.stage.name = "stage";
+  lib.stage.frames = shell::kScreenCount;
+  std::set<std::string> scenes;
+  auto each = [&files](std::string_view dir, std::string_view ext, auto&& read) {
+    for (const SourceFile& f : files) {
+      if (!starts_with(f.path, dir) || !ends_with(f.path, ext)) continue;
+      try {
+        read(f);
+      } catch (const YAML::Exception& e) {
+        throw ArtworkError(f.path + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg);
+      }
+    }
+  };
+  each("pictures/", ".svg", [&lib](const SourceFile& f) {
+    shell::Picture pic = read_picture(f);
+    lib.pictures.emplace(pic.name, pic);
+  });
+  each("symbols/", ".yaml", [&lib](const SourceFile& f) { read_symbols(f, lib); });
+  each("scenes/", ".yaml", [&](const SourceFile& f) { read_scene(f, lib, scenes); });
+  for (const shell::Scene& s : shell::kScenes)
+    if (!scenes.count(std::string(s.name)))
+      throw ArtworkError(scene_file(s.name) + ": missing (every scene needs its file)");
+  check(lib);
+  return lib;
+}
+
+shell::Library load_embedded() {
+  std::vector<SourceFile> files;
+  for (const EmbeddedFile& f : embedded_files()) files.push_back({std::string(f.path), f.data});
+  return load(files);
+}
+
+}  // namespace artwork

@@ -1,0 +1,51 @@
+#include "platform/headless.h"
+
+#include <algorithm>
+
+#include "platform/sound_lengths.h"
+
+namespace platform {
+
+HeadlessPlatform::HeadlessPlatform() : clock_(shell::kFrameMs) {}
+
+EventClock::Ms HeadlessPlatform::sound_length(std::string_view sound) {
+  for (const SoundLength& s : kSoundLengths)
+    if (s.sound == sound) return s.ms;
+  return shell::kFrameMs;
+}
+
+void HeadlessPlatform::advance(EventClock::Ms ms) {
+  const EventClock::Ms until = clock_.now() + std::max<EventClock::Ms>(ms, 0);
+  while (game_ && !exit_code_) {
+    auto due = clock_.next_due(until);
+    if (!due) break;
+    clock_.consume(*due);
+    switch (due->kind) {
+      case EventClock::Kind::Timer: game_->timer_tick(due->id); break;
+      case EventClock::Kind::SoundEnd:
+        std::erase_if(sounding_, [&](const Sounding& s) { return s.id == due->id; });
+        game_->sound_completed(due->id);
+        break;
+      case EventClock::Kind::Frame: game_->frame_tick(); break;
+    }
+  }
+  if (!exit_code_) clock_.advance_to(until);
+}
+
+shell::PlaybackId HeadlessPlatform::play_sound(std::string_view sound) {
+  shell::PlaybackId id = next_playback_++;
+  sounding_.push_back({id, std::string(sound), clock_.now()});
+  clock_.add_sound_end(id, sound_length(sound));
+  return id;
+}
+
+void HeadlessPlatform::stop_all_sounds() {
+  sounding_.clear();
+  clock_.remove_all_sound_ends();  // a stopped playback never reports an end
+}
+
+shell::TimerId HeadlessPlatform::start_timer(int period_ms) { return clock_.add_timer(period_ms); }
+
+void HeadlessPlatform::stop_timer(shell::TimerId id) { clock_.remove_timer(id); }
+
+}  // namespace platform

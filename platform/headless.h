@@ -1,0 +1,55 @@
+// The headless twin of the SDL front end, for the driver and the tests: a
+// virtual clock that starts at 0 and moves only when told, and virtual sounds
+// that last as long as the real assets and end on that clock.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/event_clock.h"
+#include "shell/game.h"
+#include "shell/platform.h"
+
+namespace platform {
+
+class HeadlessPlatform : public shell::Platform {
+ public:
+  HeadlessPlatform();
+
+  // The game to deliver events to; set once, before anything happens.
+  void attach(shell::Game& game) { game_ = &game; }
+
+  // Advances the virtual clock, delivering in time order every frame tick,
+  // countdown tick and sound end that falls due. Stops early if the game ends.
+  void advance(EventClock::Ms ms);
+  EventClock::Ms now() const { return clock_.now(); }
+
+  struct Sounding {
+    shell::PlaybackId id;
+    std::string sound;
+    EventClock::Ms started;
+  };
+  const std::vector<Sounding>& sounding() const { return sounding_; }
+  std::optional<int> exit_code() const { return exit_code_; }
+
+  // Length in ms of a library sound; unknown sounds last one frame.
+  static EventClock::Ms sound_length(std::string_view sound);
+
+  // shell::Platform
+  shell::PlaybackId play_sound(std::string_view sound) override;
+  void stop_all_sounds() override;
+  shell::TimerId start_timer(int period_ms) override;
+  void stop_timer(shell::TimerId id) override;
+  void end(int exit_code) override { exit_code_ = exit_code; }
+
+ private:
+  shell::Game* game_ = nullptr;
+  EventClock clock_;
+  std::vector<Sounding> sounding_;  // in start order
+  shell::PlaybackId next_playback_ = 1;
+  std::optional<int> exit_code_;
+};
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#include "shell/artwork.h"
+
+#include <algorithm>
+
+namespace shell {
+
+Rect Rect::united(const Rect& o) const {
+  if (o.empty()) return *this;
+  if (empty()) return o;
+  return {std::min(l, o.l), std::min(t, o.t), std::max(r, o.r), std::max(b, o.b)};
+}
+
+bool Symbol::stops_on(int frame) const {
+  return std::find(stops.begin(), stops.end(), frame) != stops.end();
+}
+
+const Symbol* Library::symbol(std::string_view name) const {
+  auto it = symbols.find(name);
+  return it == symbols.end() ? nullptr : &it->second;
+}
+
+const Picture* Library::picture(std::string_view name) const {
+  auto it = pictures.find(name);
+  return it == pictures.end() ? nullptr : &it->second;
+}
+
+}  // namespace shell

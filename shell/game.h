@@ -1,0 +1,62 @@
+// The game as the platform sees it: the stage, sound, timers and game state,
+// with every screen's scripts installed. The platform delivers its events
+// here one at a time; each runs to its end before the next.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/game_state.h"
+#include "shell/platform.h"
+#include "shell/sound.h"
+#include "shell/stage.h"
+#include "shell/timers.h"
+
+namespace shell {
+
+class Game {
+ public:
+  Game(const Library& library, Platform& platform);
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  void start();  // enters the title screen
+
+  // ---- from the platform ---------------------------------------------------
+  void frame_tick();
+  void timer_tick(TimerId id);
+  void sound_completed(PlaybackId id);
+  void pointer_press(double x, double y);
+  void pointer_move(double x, double y);
+  void pointer_release(double x, double y);
+  // Goes to scene/n as an action would (the review aid of the driver);
+  // false outside the scene table.
+  bool navigate(std::string_view scene, int n);
+
+  // ---- for the scripts -----------------------------------------------------
+  Stage& stage() { return stage_; }
+  const Stage& stage() const { return stage_; }
+  SoundService& sounds() { return sounds_; }
+  Timers& timers() { return timers_; }
+  GameState& state() { return state_; }
+  void end(int exit_code);
+  bool ended() const { return ended_; }
+
+  // Ready-made actions; their ids make re-binding harmless.
+  Action go_to_screen(int n);
+  Action go_to_scene_screen(std::string scene, int n);
+  Action stop_every_sound_then(Action next);
+
+  // Whether a playback is the current one of a loop (the driver marks it "~").
+  bool is_loop_playback(PlaybackId id) const { return sounds_.subscribed(id); }
+
+ private:
+  Platform& platform_;
+  Stage stage_;
+  SoundService sounds_;
+  Timers timers_;
+  GameState state_;
+  bool ended_ = false;
+};
+
+}  // namespace shell

@@ -1,0 +1,11 @@
+// Numbers as the score and timer boxes show them: the shortest decimal text,
+// with a minus sign when negative ("50", "0", "-5").
+#pragma once
+
+#include <string>
+
+namespace shell {
+
+std::string number_text(double value);
+
+}  // namespace shell

@@ -1,0 +1,37 @@
+// What the engine needs from the machine, and nothing more: library sounds,
+// repeating timers and the end of the program. The SDL2 front end and the
+// headless driver each implement it; the engine never reads a clock or a file.
+// In the other direction the platform calls Game's frame_tick(), timer_tick(),
+// sound_completed() and pointer methods, one at a time on one thread.
+#pragma once
+
+#include <string_view>
+
+namespace shell {
+
+using PlaybackId = int;  // 0 means "no playback"
+using TimerId = int;     // 0 means "no timer"
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Starts a new, independent playback of a library sound from its beginning.
+  // Its end is reported through Game::sound_completed() unless it is stopped.
+  virtual PlaybackId play_sound(std::string_view sound) = 0;
+  // Stops every playback at once; a stopped playback is never reported.
+  virtual void stop_all_sounds() = 0;
+
+  // A repeating timer: Game::timer_tick(id) every period, first one period
+  // from now, until stopped.
+  virtual TimerId start_timer(int period_ms) = 0;
+  virtual void stop_timer(TimerId id) = 0;
+
+  // Ends the program with this exit code once the current event is handled.
+  virtual void end(int exit_code) = 0;
+};
+
+// The per-frame tick: clips advance and watchers run 25 times a second.
+inline constexpr int kFrameMs = 40;
+
+}  // namespace shell

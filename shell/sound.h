@@ -1,0 +1,65 @@
+// Sound objects, one-shots, loops and "stop every sound". A sound object is a
+// library sound made ready to play; each play is a new playback that may
+// overlap others. A loop is a starter and a completion handler on one field:
+// when its playback ends it plays the field's object again. Stopping every
+// sound ends loops and one-shots alike and no stopped playback restarts.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "shell/platform.h"
+
+namespace shell {
+
+struct SoundObject {
+  std::string sound;  // library sound name; empty until a script creates it
+  bool empty() const { return sound.empty(); }
+};
+
+class SoundService {
+ public:
+  explicit SoundService(Platform& platform) : platform_(platform) {}
+
+  // Plays the object once; an empty object plays nothing and returns 0.
+  PlaybackId play(const SoundObject& object);
+  void stop_every_sound();
+
+  // Completion notices: one handler per playback.
+  void subscribe(PlaybackId id, std::function<void()> handler);
+  void unsubscribe(PlaybackId id);
+  bool subscribed(PlaybackId id) const { return handlers_.count(id) > 0; }
+  void completed(PlaybackId id);  // from the platform
+
+ private:
+  Platform& platform_;
+  std::map<PlaybackId, std::function<void()>> handlers_;
+};
+
+class Loop {
+ public:
+  // field: the game-state field ("mySound1a"); starter and handler are the
+  // names the games use for it ("playSound1a", "onComplete1a").
+  Loop(std::string field, std::string starter, std::string handler)
+      : field_(std::move(field)), starter_(std::move(starter)), handler_(std::move(handler)) {}
+
+  // Puts a fresh object of the library sound into the field.
+  void create(std::string sound) { object_ = SoundObject{std::move(sound)}; }
+  const SoundObject& object() const { return object_; }
+
+  // Starter: play the field's object now and listen for that playback's end.
+  void start(SoundService& sounds);
+  // Completion handler: forget the finished playback and start again.
+  void on_complete(SoundService& sounds, PlaybackId finished);
+
+  const std::string& field() const { return field_; }
+  const std::string& starter() const { return starter_; }
+  const std::string& handler() const { return handler_; }
+
+ private:
+  std::string field_, starter_, handler_;
+  SoundObject object_;
+};
+
+}  // namespace shell

@@ -1,0 +1,487 @@
+#include "shell/stage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shell {
+
+const char* kind_name(Kind k) {
+  switch (k) {
+    case Kind::Control: return "control";
+    case Kind::Clip: return "clip";
+    case Kind::Text: return "text";
+    case Kind::Picture: return "picture";
+    case Kind::Label: return "label";
+  }
+  return "?";
+}
+
+bool Element::has_binding(Event e) const {
+  return std::any_of(bindings_.begin(), bindings_.end(),
+                     [e](const Binding& b) { return b.event == e; });
+}
+
+namespace {
+
+template <typename Fn>
+void for_each_node(Element& e, Fn&& fn) {
+  for (const auto& c : e.children()) {
+    fn(*c);
+    for_each_node(*c, fn);
+  }
+}
+
+}  // namespace
+
+Stage::Stage(const Library& library) : library_(library) {
+  root_placement_.type = PlacementType::Symbol;
+  root_placement_.ref = "stage";
+  root_placement_.last = kScreenCount;
+  root_ = std::make_shared<Element>();
+  root_->kind_ = Kind::Clip;
+  root_->placement_ = &root_placement_;
+  root_->symbol_ = &library_.stage;
+  root_->frame_ = 0;  // no screen until start()
+}
+
+// ---- scripts ---------------------------------------------------------------
+
+void Stage::set_entry_script(int global, EntryScript script) {
+  entry_scripts_[global] = std::move(script);
+}
+
+void Stage::declare_needs(int global, std::vector<Need> needs) {
+  auto& list = needs_[global];
+  list.insert(list.end(), needs.begin(), needs.end());
+}
+
+void Stage::set_frame_action(std::string symbol, int frame, FrameAction action) {
+  frame_actions_[std::move(symbol)][frame] = std::move(action);
+}
+
+// ---- navigation ------------------------------------------------------------
+
+void Stage::start() { go_to_scene_screen("menu", 1); }
+
+void Stage::go_to_screen(int n) {
+  go_to_scene_screen(screen().scene, n);
+}
+
+bool Stage::go_to_scene_screen(std::string_view scene, int n) {
+  auto global = global_number(scene, n);
+  if (!global) return false;
+  // Drop what does not continue and create what is new, then run the entry
+  // script; the stage then rests until an action navigates again.
+  enter_frame(*root_, *global);
+  return true;
+}
+
+ScreenAddress Stage::screen() const {
+  if (root_->frame_ < 1) return {};
+  return address_of(root_->frame_);
+}
+
+// ---- creating and dropping elements -----------------------------------------
+
+std::shared_ptr<Element> Stage::construct(const Placement& p, Element* parent) {
+  auto e = std::make_shared<Element>();
+  e->placement_ = &p;
+  e->parent_ = parent;
+  e->name_ = p.name;
+  e->x_ = p.x;
+  e->y_ = p.y;
+  switch (p.type) {
+    case PlacementType::Picture: e->kind_ = Kind::Picture; break;
+    case PlacementType::Label: e->kind_ = Kind::Label; break;
+    case PlacementType::TextBox:
+      e->kind_ = Kind::Text;
+      e->text_ = p.text;
+      break;
+    case PlacementType::Symbol: {
+      e->symbol_ = library_.symbol(p.ref);  // the loader guarantees it exists
+      bool button = e->symbol_ && e->symbol_->type == SymbolType::Button;
+      e->kind_ = button ? Kind::Control : Kind::Clip;
+      e->frame_ = 1;
+      e->playing_ = !button;  // a new clip starts at frame 1 and plays
+      break;
+    }
+  }
+  return e;
+}
+
+void Stage::sync_children(Element& e, std::vector<Element*>& created) {
+  const Symbol* s = e.symbol_;
+  std::vector<std::shared_ptr<Element>> next;
+  if (s) {
+    next.reserve(s->placements.size());
+    for (const Placement& p : s->placements) {
+      if (!p.covers(e.frame_)) continue;
+      auto it = std::find_if(e.children_.begin(), e.children_.end(),
+                             [&p](const auto& c) { return c && c->placement_ == &p; });
+      if (it != e.children_.end()) {
+        next.push_back(std::move(*it));
+      } else {
+        next.push_back(construct(p, &e));
+        created.push_back(next.back().get());
+        std::vector<Element*> deeper;
+        sync_children(*next.back(), deeper);  // a new child shows its frame 1
+      }
+    }
+  }
+  for (auto& old : e.children_) {
+    if (!old) continue;  // moved over to next
+    drop(*old);
+    // Keep the memory until the outside event ends, so that a script holding
+    // the element across a navigation meets a dead element, not freed memory.
+    graveyard_.push_back(std::move(old));
+  }
+  e.children_ = std::move(next);
+}
+
+void Stage::drop(Element& e) {
+  e.alive_ = false;
+  e.bindings_.clear();
+  for (auto& c : e.children_) drop(*c);
+}
+
+void Stage::initialise(Element& e) {
+  // Children settle first, so a clip's frame-1 action finds them ready.
+  std::vector<std::shared_ptr<Element>> kids = e.children_;
+  for (auto& c : kids) {
+    if (!c->alive_) continue;
+    initialise(*c);
+  }
+  if (!e.alive_ || !e.symbol_ || e.kind_ != Kind::Clip) return;
+  if (e.symbol_->stops_on(1)) e.playing_ = false;
+  if (FrameAction action = frame_action(*e.symbol_, 1)) action(e);
+}
+
+Stage::FrameAction Stage::frame_action(const Symbol& s, int frame) const {
+  auto sym = frame_actions_.find(std::string_view(s.name));
+  if (sym == frame_actions_.end()) return {};
+  auto it = sym->second.find(frame);
+  return it == sym->second.end() ? FrameAction() : it->second;
+}
+
+void Stage::enter_frame(Element& clip, int frame) {
+  clip.frame_ = frame;
+  std::vector<Element*> created;
+  sync_children(clip, created);
+  changed();
+  // Newly created children run their frame-1 rules, bottom to top.
+  std::vector<std::shared_ptr<Element>> fresh;
+  for (auto& c : clip.children_)
+    if (std::find(created.begin(), created.end(), c.get()) != created.end()) fresh.push_back(c);
+  for (auto& c : fresh)
+    if (c->alive_) initialise(*c);
+  if (!clip.alive_) return;
+
+  if (&clip == root_.get()) {
+    auto it = entry_scripts_.find(frame);
+    if (it != entry_scripts_.end()) {
+      EntryScript script = it->second;  // the script may replace itself
+      script();
+    }
+    return;
+  }
+  if (clip.symbol_ && clip.symbol_->stops_on(frame)) clip.playing_ = false;
+  if (!clip.symbol_) return;
+  if (FrameAction action = frame_action(*clip.symbol_, frame)) action(clip);
+}
+
+// ---- finding ---------------------------------------------------------------
+
+Element* Stage::find_quiet(std::string_view name) const {
+  if (name.empty()) return nullptr;
+  Element* found = nullptr;
+  for_each_node(*root_, [&](Element& e) {
+    if (!found && e.addressable() && e.name_ == name) found = &e;
+  });
+  return found;
+}
+
+Element* Stage::find(std::string_view name) {
+  Element* e = find_quiet(name);
+  if (!e) missing_.push_back(to_string(screen()) + " " + std::string(name));
+  return e;
+}
+
+Element* Stage::find_in(Element& scope, std::string_view name) {
+  Element* found = nullptr;
+  for_each_node(scope, [&](Element& e) {
+    if (!found && e.addressable() && e.name_ == name) found = &e;
+  });
+  if (!found) missing_.push_back(to_string(screen()) + " " + std::string(name));
+  return found;
+}
+
+std::vector<Element*> Stage::elements() const {
+  std::vector<Element*> out;
+  for_each_node(*root_, [&](Element& e) {
+    if (e.addressable()) out.push_back(&e);
+  });
+  return out;
+}
+
+// ---- element operations ----------------------------------------------------
+
+bool Stage::clip_usable(const Element* e) const {
+  return e && e->alive_ && e->kind_ == Kind::Clip && e->symbol_;
+}
+
+void Stage::show(Element* e) {
+  if (!e || !e->alive_ || e->visible_) return;
+  e->visible_ = true;
+  changed();
+}
+
+void Stage::hide(Element* e) {
+  if (!e || !e->alive_ || !e->visible_) return;
+  e->visible_ = false;
+  changed();
+}
+
+void Stage::stop_on(Element* clip, int frame) {
+  if (!clip_usable(clip)) return;
+  frame = std::clamp(frame, 1, clip->frame_count());
+  clip->playing_ = false;
+  enter_frame(*clip, frame);
+}
+
+void Stage::play_from(Element* clip, int frame) {
+  if (!clip_usable(clip)) return;
+  frame = std::clamp(frame, 1, clip->frame_count());
+  clip->playing_ = true;
+  enter_frame(*clip, frame);
+}
+
+void Stage::next_frame(Element* clip) {
+  if (!clip_usable(clip) || clip->frame_ >= clip->frame_count()) return;
+  clip->playing_ = false;
+  enter_frame(*clip, clip->frame_ + 1);
+}
+
+void Stage::previous_frame(Element* clip) {
+  if (!clip_usable(clip) || clip->frame_ <= 1) return;
+  clip->playing_ = false;
+  enter_frame(*clip, clip->frame_ - 1);
+}
+
+void Stage::set_text(Element* box, std::string text) {
+  if (!box || !box->alive_ || box->kind_ != Kind::Text || box->text_ == text) return;
+  box->text_ = std::move(text);
+  changed();
+}
+
+void Stage::move_by(Element* e, double dx, double dy) {
+  if (!e || !e->alive_ || (dx == 0 && dy == 0)) return;
+  e->x_ += dx;
+  e->y_ += dy;
+  changed();
+}
+
+void Stage::set_position(Element* e, double x, double y) {
+  if (!e || !e->alive_) return;
+  move_by(e, x - e->x_, y - e->y_);
+}
+
+void Stage::bind(Element* e, Event event, Action action) {
+  if (!e || !e->alive_) return;
+  for (const Binding& b : e->bindings_)
+    if (b.event == event && b.action.id == action.id) return;  // already bound: keep one
+  e->bindings_.push_back({event, std::move(action)});
+  changed();  // the hand cursor may now apply
+}
+
+// ---- dragging --------------------------------------------------------------
+
+void Stage::start_drag(Element* e) {
+  if (!e || !e->alive_) return;
+  dragged_ = std::weak_ptr<Element>();
+  // Find the owning pointer so that the drag ends cleanly when e is dropped.
+  std::shared_ptr<Element> owner;
+  if (e->parent_) {
+    for (auto& c : e->parent_->children_)
+      if (c.get() == e) owner = c;
+  }
+  if (!owner) return;
+  dragged_ = owner;
+  if (pointer_x_ >= 0) {
+    double px = pointer_x_ - (stage_x(*e) - e->x_);
+    double py = pointer_y_ - (stage_y(*e) - e->y_);
+    set_position(e, px, py);
+  }
+}
+
+void Stage::stop_drag() { dragged_.reset(); }
+
+// ---- watchers --------------------------------------------------------------
+
+void Stage::start_watcher(std::string id, std::function<void()> test) {
+  stop_watcher(id);
+  watchers_.push_back({std::move(id), std::move(test)});
+}
+
+void Stage::stop_watcher(std::string_view id) {
+  std::erase_if(watchers_, [id](const Watcher& w) { return w.id == id; });
+}
+
+bool Stage::watcher_running(std::string_view id) const {
+  return std::any_of(watchers_.begin(), watchers_.end(),
+                     [id](const Watcher& w) { return w.id == id; });
+}
+
+// ---- time --------------------------------------------------------------------
+
+void Stage::tick() {
+  // Playing clips advance first, each by one frame, then watchers run.
+  std::vector<std::weak_ptr<Element>> playing;
+  std::function<void(Element&)> collect = [&](Element& e) {
+    for (auto& c : e.children_) {
+      if (c->kind_ == Kind::Clip && c->playing_ && c->frame_count() > 1) playing.push_back(c);
+      collect(*c);
+    }
+  };
+  collect(*root_);
+  for (auto& w : playing) {
+    auto clip = w.lock();
+    if (!clip || !clip->alive_ || !clip->playing_) continue;
+    int next = clip->frame_ >= clip->frame_count() ? 1 : clip->frame_ + 1;
+    enter_frame(*clip, next);
+  }
+
+  std::vector<std::string> ids;
+  for (const Watcher& w : watchers_) ids.push_back(w.id);
+  for (const std::string& id : ids) {
+    auto it = std::find_if(watchers_.begin(), watchers_.end(),
+                           [&id](const Watcher& w) { return w.id == id; });
+    if (it == watchers_.end()) continue;  // stopped by an earlier watcher
+    auto test = it->test;
+    test();
+  }
+}
+
+// ---- pointer -------------------------------------------------------------------
+
+Element* Stage::bound_ancestor(Element* e, Event ev) const {
+  for (; e && e != root_.get(); e = e->parent_)
+    if (e->has_binding(ev)) return e;
+  return nullptr;
+}
+
+void Stage::run_bindings(Element* e, Event ev) {
+  if (!e) return;
+  std::vector<Binding> list = e->bindings_;  // actions may drop e
+  for (const Binding& b : list)
+    if (b.event == ev && b.action.run) b.action.run();
+}
+
+void Stage::press(double x, double y) {
+  move(x, y);
+  pointer_down_ = true;
+  Element* target = hit(x, y);
+  pressed_.reset();
+  if (target && target->parent_) {
+    for (auto& c : target->parent_->children_)
+      if (c.get() == target) pressed_ = c;
+  }
+  changed();  // pressed look
+  run_bindings(bound_ancestor(target, Event::Press), Event::Press);
+}
+
+void Stage::move(double x, double y) {
+  Element* before = hover_target();
+  pointer_x_ = x;
+  pointer_y_ = y;
+  if (auto d = dragged_.lock(); d && d->alive_) {
+    double px = x - (stage_x(*d) - d->x_);
+    double py = y - (stage_y(*d) - d->y_);
+    set_position(d.get(), px, py);
+  }
+  if (hover_target() != before) changed();
+}
+
+void Stage::release(double x, double y) {
+  move(x, y);
+  pointer_down_ = false;
+  auto pressed = pressed_.lock();
+  pressed_.reset();
+  changed();
+  if (!pressed || !pressed->alive_) return;
+  // The pressed element keeps the pointer until release (a dragged tool
+  // is released wherever it is dropped).
+  run_bindings(bound_ancestor(pressed.get(), Event::Release), Event::Release);
+  if (!pressed->alive_) return;
+  Element* target = hit(x, y);
+  if (target != pressed.get()) return;  // a click needs press and release on one element
+  run_bindings(bound_ancestor(target, Event::Click), Event::Click);
+}
+
+Element* Stage::hover_target() const {
+  if (pointer_x_ < 0) return nullptr;
+  Element* e = hit(pointer_x_, pointer_y_);
+  Element* c = bound_ancestor(e, Event::Click);
+  return c ? c : bound_ancestor(e, Event::Press);
+}
+
+Element* Stage::pressed_target() const {
+  auto p = pressed_.lock();
+  if (!p || !p->alive_ || !pointer_down_) return nullptr;
+  Element* c = bound_ancestor(p.get(), Event::Click);
+  return c ? c : bound_ancestor(p.get(), Event::Press);
+}
+
+// ---- geometry ------------------------------------------------------------------
+
+double Stage::stage_x(const Element& e) const {
+  double x = 0;
+  for (const Element* p = &e; p; p = p->parent_) x += p->x_;
+  return x;
+}
+
+double Stage::stage_y(const Element& e) const {
+  double y = 0;
+  for (const Element* p = &e; p; p = p->parent_) y += p->y_;
+  return y;
+}
+
+Rect Stage::content_box(const Element& e) const {
+  switch (e.kind_) {
+    case Kind::Picture:
+    case Kind::Label:
+    case Kind::Text:
+      return {0, 0, e.placement_->w, e.placement_->h};
+    case Kind::Control:
+    case Kind::Clip: break;
+  }
+  Rect r;
+  for (const auto& c : e.children_) {
+    if (!c->visible_) continue;
+    r = r.united(content_box(*c).moved(c->x_, c->y_));
+  }
+  return r;
+}
+
+Rect Stage::box(const Element& e) const {
+  return content_box(e).moved(stage_x(e), stage_y(e));
+}
+
+Element* Stage::hit_in(Element& e, double ox, double oy, double px, double py) const {
+  for (auto it = e.children_.rbegin(); it != e.children_.rend(); ++it) {
+    Element& c = **it;
+    if (!c.visible_) continue;
+    if (c.kind_ == Kind::Control || c.kind_ == Kind::Clip) {
+      if (Element* found = hit_in(c, ox + c.x_, oy + c.y_, px, py)) return found;
+    } else if (c.addressable() &&
+               content_box(c).moved(ox + c.x_, oy + c.y_).contains(px, py)) {
+      return &c;
+    }
+  }
+  if (&e != root_.get() && e.addressable() && content_box(e).moved(ox, oy).contains(px, py))
+    return &e;
+  return nullptr;
+}
+
+Element* Stage::hit(double x, double y) const { return hit_in(*root_, 0, 0, x, y); }
+
+}  // namespace shell

@@ -1,0 +1,160 @@
+// The stage: one root timeline of 156 screens, the live elements of the screen
+// shown, and the rules that act on them. Navigation is a frame change of the
+// root; a screen's entry script is the root frame's action. On every tick the
+// playing clips advance first, then the watchers run in the order they were
+// started. Pointer input goes to the topmost shown named element under the
+// pointer and, when that element has no binding for the event, to the nearest
+// enclosing element that has one; elements beneath it never receive it.
+//
+// Every operation that names an element accepts a missing one (null) and then
+// does nothing: a script step that names an element the screen lacks is
+// harmless, and the name is noted in missing_names() for the artwork checks.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shell/artwork.h"
+#include "shell/element.h"
+#include "shell/scene_table.h"
+
+namespace shell {
+
+class Stage {
+ public:
+  using EntryScript = std::function<void()>;
+  using FrameAction = std::function<void(Element& clip)>;
+
+  explicit Stage(const Library& library);
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+
+  // ---- scripts -----------------------------------------------------------
+  void set_entry_script(int global, EntryScript script);
+  void set_frame_action(std::string symbol, int frame, FrameAction action);
+  // The elements that a screen's scripts name, with the kind they need; the
+  // artwork checks hold every screen's artwork to this list.
+  struct Need {
+    std::string name;
+    Kind kind;
+  };
+  void declare_needs(int global, std::vector<Need> needs);
+  const std::map<int, std::vector<Need>>& needs() const { return needs_; }
+
+  // ---- navigation --------------------------------------------------------
+  void start();  // enters menu/1
+  void go_to_screen(int n);  // screen n of the scene shown
+  // Screen n of the named scene; false (and no change) outside the scene table.
+  bool go_to_scene_screen(std::string_view scene, int n);
+  ScreenAddress screen() const;
+
+  // ---- finding elements --------------------------------------------------
+  // The element of that name on the screen shown, searched through nested
+  // clips, bottom to top. find() notes a missing name; find_quiet() does not.
+  Element* find(std::string_view name);
+  Element* find_quiet(std::string_view name) const;
+  Element* find_in(Element& scope, std::string_view name);  // scope's descendants
+  std::vector<Element*> elements() const;  // every addressable element, bottom to top
+  const Element& root() const { return *root_; }
+
+  // ---- element operations ------------------------------------------------
+  void show(Element* e);
+  void hide(Element* e);
+  bool is_shown(const Element* e) const { return e && e->visible_; }
+  void stop_on(Element* clip, int frame);
+  void play_from(Element* clip, int frame);
+  void next_frame(Element* clip);
+  void previous_frame(Element* clip);
+  void set_text(Element* box, std::string text);
+  void move_by(Element* e, double dx, double dy);
+  void set_position(Element* e, double x, double y);
+  void bind(Element* e, Event event, Action action);
+
+  void show(std::string_view n) { show(find(n)); }
+  void hide(std::string_view n) { hide(find(n)); }
+  bool is_shown(std::string_view n) { return is_shown(find(n)); }
+  void stop_on(std::string_view n, int f) { stop_on(find(n), f); }
+  void play_from(std::string_view n, int f) { play_from(find(n), f); }
+  void next_frame(std::string_view n) { next_frame(find(n)); }
+  void previous_frame(std::string_view n) { previous_frame(find(n)); }
+  void set_text(std::string_view n, std::string t) { set_text(find(n), std::move(t)); }
+  void move_by(std::string_view n, double dx, double dy) { move_by(find(n), dx, dy); }
+  void bind(std::string_view n, Event ev, Action a) { bind(find(n), ev, std::move(a)); }
+
+  // ---- dragging ----------------------------------------------------------
+  // The element follows the pointer with its registration point under it.
+  void start_drag(Element* e);
+  void stop_drag();
+  const Element* dragged() const { return dragged_.lock().get(); }
+
+  // ---- watchers ----------------------------------------------------------
+  void start_watcher(std::string id, std::function<void()> test);
+  void stop_watcher(std::string_view id);
+  bool watcher_running(std::string_view id) const;
+
+  // ---- time and pointer --------------------------------------------------
+  void tick();
+  void press(double x, double y);
+  void move(double x, double y);
+  void release(double x, double y);
+  // Called once an outside event has been handled: frees dropped elements.
+  void settle() { graveyard_.clear(); }
+
+  // ---- geometry, for hit testing, the driver and the renderer ------------
+  double stage_x(const Element& e) const;  // registration point in stage units
+  double stage_y(const Element& e) const;
+  Rect box(const Element& e) const;  // hit box in stage units
+  Element* hit(double x, double y) const;  // topmost shown named element
+  // The element that a press at the pointer would reach, for hover looks.
+  Element* hover_target() const;
+  Element* pressed_target() const;
+  double pointer_x() const { return pointer_x_; }
+  double pointer_y() const { return pointer_y_; }
+
+  // Grows on every visible change; the front end redraws when it moves.
+  unsigned long revision() const { return revision_; }
+  const std::vector<std::string>& missing_names() const { return missing_; }
+
+ private:
+  std::shared_ptr<Element> construct(const Placement& p, Element* parent);
+  void initialise(Element& e);  // runs a new subtree's frame-1 rules, children first
+  void enter_frame(Element& clip, int frame);
+  FrameAction frame_action(const Symbol& s, int frame) const;
+  void sync_children(Element& e, std::vector<Element*>& created);
+  void drop(Element& e);
+  Rect content_box(const Element& e) const;  // local to e's registration point
+  Element* hit_in(Element& e, double ox, double oy, double px, double py) const;
+  Element* bound_ancestor(Element* e, Event ev) const;
+  void run_bindings(Element* e, Event ev);
+  bool clip_usable(const Element* e) const;
+  void changed() { ++revision_; }
+
+  const Library& library_;
+  Placement root_placement_;
+  std::shared_ptr<Element> root_;
+  std::map<int, EntryScript> entry_scripts_;
+  std::map<int, std::vector<Need>> needs_;
+  std::map<std::string, std::map<int, FrameAction>, std::less<>> frame_actions_;
+
+  struct Watcher {
+    std::string id;
+    std::function<void()> test;
+  };
+  std::vector<Watcher> watchers_;
+
+  std::weak_ptr<Element> dragged_;
+  std::weak_ptr<Element> pressed_;
+  double pointer_x_ = -1, pointer_y_ = -1;
+  bool pointer_down_ = false;
+
+  std::vector<std::shared_ptr<Element>> graveyard_;
+  std::vector<std::string> missing_;
+  unsigned long revision_ = 0;
+};
+
+}  // namespace shell
