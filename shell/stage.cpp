@@ -245,14 +245,16 @@ void Stage::stop_on(Element* clip, int frame) {
   if (!clip_usable(clip)) return;
   frame = std::clamp(frame, 1, clip->frame_count());
   clip->playing_ = false;
-  enter_frame(*clip, frame);
+  // On the frame it already shows, a clip just halts: its frame action does
+  // not run again (a frame-1 action that stops its own clip would recurse).
+  if (frame != clip->frame_) enter_frame(*clip, frame);
 }
 
 void Stage::play_from(Element* clip, int frame) {
   if (!clip_usable(clip)) return;
   frame = std::clamp(frame, 1, clip->frame_count());
   clip->playing_ = true;
-  enter_frame(*clip, frame);
+  if (frame != clip->frame_) enter_frame(*clip, frame);
 }
 
 void Stage::next_frame(Element* clip) {

@@ -1,0 +1,108 @@
+// The driver's commands and answers, to the letter.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "shell/scene_table.h"
+#include "tests/fixture.h"
+#include "tests/play.h"
+
+namespace {
+
+TEST(Driver, GotoReachesEveryScreenWithItsGlobalNumber) {
+  play::Session game;
+  for (const shell::Scene& s : shell::kScenes) {
+    for (int n = 1; n <= s.screens; ++n) {
+      std::string address = std::string(s.name) + "/" + std::to_string(n);
+      EXPECT_EQ(game.ask("goto " + address), "");
+      EXPECT_EQ(game.screen(), address + " " + std::to_string(s.first_global + n - 1));
+    }
+  }
+}
+
+TEST(Driver, GotoRefusesAddressesOutsideTheTable) {
+  play::Session game;
+  for (const char* bad : {"menu/0", "menu/5", "masak/1", "lumpia", "lumpia/x", "masak semar/14", "resep/-1",
+                          "/1", "menu/1/2", "menu/ 1", "menu/99999999999999999999"}) {
+    EXPECT_EQ(game.ask(std::string("goto ") + bad), std::string("error: no screen ") + bad);
+    EXPECT_EQ(game.screen(), "menu/1 1") << bad;
+  }
+}
+
+TEST(Driver, AnswersUnknownAndMalformedCommandsWithAnError) {
+  play::Session game;
+  EXPECT_EQ(game.ask("fly away"), "error: unknown command fly away");
+  EXPECT_EQ(game.ask("click nothing_here"), "error: no element nothing_here");
+  EXPECT_EQ(game.ask("get nothing_here"), "error: no element nothing_here");
+  EXPECT_EQ(game.ask("wait soon").rfind("error: ", 0), 0u);
+  EXPECT_EQ(game.ask("clickat 1").rfind("error: ", 0), 0u);
+  EXPECT_EQ(game.ask("# a comment"), "");
+  EXPECT_EQ(game.ask("   "), "");
+  EXPECT_EQ(game.screen(), "menu/1 1");
+  EXPECT_EQ(game.sounds(), "sounds opening~:0") << "nothing above moved the clock";
+}
+
+TEST(Driver, GetDescribesAnElementAndListEndsWithEnd) {
+  play::Session game;
+  std::string ya = game.ask("get ya");
+  EXPECT_EQ(ya.rfind("ya control visible=0 frame=0 playing=0 x=", 0), 0u) << ya;
+  EXPECT_NE(ya.find(" box="), std::string::npos);
+  EXPECT_EQ(ya.substr(ya.size() - 8), " text=\"\"");
+  std::string kotak = game.ask("get kotak");
+  EXPECT_EQ(kotak.rfind("kotak clip visible=0 frame=1 ", 0), 0u) << kotak;
+  std::string list = "\n" + game.ask("list");
+  EXPECT_EQ(list.substr(list.size() - 3), "end");
+  for (const char* name : {"resep1", "pilihgame", "bt_tentang", "btn_keluar", "bayangan", "kotak", "ya", "tidak"})
+    EXPECT_NE(list.find(std::string("\n") + name + " "), std::string::npos) << name;
+}
+
+TEST(Driver, TextIsQuotedWithEscapes) {
+  shell::Library lib = fixture::library(
+      {{"menu", "  - {name: note, textbox: \"say \\\"hi\\\" \\\\ bye\", at: [10, 20], size: [300, 40]}\n"}});
+  drive::Driver driver(lib);
+  std::ostringstream out;
+  driver.run("get note", out);
+  EXPECT_EQ(out.str(), "note text visible=1 frame=0 playing=0 x=10 y=20 box=10,20,310,60 "
+                       "text=\"say \\\"hi\\\" \\\\ bye\"\n");
+}
+
+TEST(Driver, ShotWritesAStageSizedPng) {
+  play::Session game;
+  std::string file = ::testing::TempDir() + "dapur-shot-test.png";
+  std::remove(file.c_str());
+  EXPECT_EQ(game.ask("shot " + file), "");
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << "no file written";
+  unsigned char head[24] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(head + 1), 3), "PNG");
+  auto be32 = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+  EXPECT_EQ(be32(16), 1280);
+  EXPECT_EQ(be32(20), 720);
+  std::remove(file.c_str());
+  EXPECT_EQ(game.ask("shot /no/such/folder/x.png").rfind("error: ", 0), 0u);
+}
+
+TEST(Driver, WaitDeliversFrameTicksAndFramesIsFortyMsEach) {
+  play::Session game;
+  game.ask("frames 25");
+  EXPECT_EQ(game.sounds(), "sounds opening~:1000");
+  game.ask("wait 0");
+  EXPECT_EQ(game.sounds(), "sounds opening~:1000");
+}
+
+TEST(Driver, QuitStopsAndEndAnswersExit) {
+  play::Session game;
+  std::ostringstream out;
+  EXPECT_FALSE(game.driver.run("quit", out));
+  EXPECT_EQ(out.str(), "");
+  play::Session other;
+  other.ask("click btn_keluar");
+  std::ostringstream end;
+  EXPECT_FALSE(other.driver.run("click ya", end));
+  EXPECT_EQ(end.str(), "exit 0\n");
+}
+
+}  // namespace

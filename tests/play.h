@@ -1,0 +1,37 @@
+// Plays the real game headless through the driver's own commands, for tests
+// that read like a player's path: ask("click btn_keluar"), ask("sounds").
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include "artwork/loader.h"
+#include "tools/drive/driver.h"
+
+namespace play {
+
+inline const shell::Library& library() {
+  static const shell::Library lib = artwork::load_embedded();
+  return lib;
+}
+
+struct Session {
+  drive::Driver driver{library()};
+
+  // The driver's answer to one command, without the final newline.
+  std::string ask(const std::string& command) {
+    std::ostringstream out;
+    driver.run(command, out);
+    std::string s = out.str();
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+  std::string screen() { return ask("screen"); }
+  std::string sounds() { return ask("sounds"); }
+  bool visible(const std::string& name) {
+    return ask("get " + name).find(" visible=1 ") != std::string::npos;
+  }
+  shell::Stage& stage() { return driver.game().stage(); }
+};
+
+}  // namespace play
