@@ -25,8 +25,10 @@ foreach(f src IN ZIP_LISTS files sources)
 endforeach()
 file(WRITE "${OUT_DIR}/assets.S.new"
   "    .section .rodata\n${asm}    .section .note.GNU-stack,\"\",@progbits\n")
+# The index is built on first use, not at static initialisation, so that
+# other static initialisers can read assets too.
 file(WRITE "${OUT_DIR}/assets_index.cpp.new"
-  "// Generated from assets/ at build time.\n#include \"artwork/embedded.h\"\n#include <array>\n#include <cstddef>\nextern \"C\" {\n${decls}}\nnamespace artwork {\nnamespace {\nconst std::array<EmbeddedFile, ${i}> kFiles{{\n${rows}}};\n}  // namespace\nstd::span<const EmbeddedFile> embedded_files() { return kFiles; }\nconst EmbeddedFile* embedded_file(std::string_view path) {\n  for (const EmbeddedFile& f : kFiles)\n    if (f.path == path) return &f;\n  return nullptr;\n}\n}  // namespace artwork\n")
+  "// Generated from assets/ at build time.\n#include \"artwork/embedded.h\"\n#include <array>\n#include <cstddef>\nextern \"C\" {\n${decls}}\nnamespace artwork {\nstd::span<const EmbeddedFile> embedded_files() {\n  static const std::array<EmbeddedFile, ${i}> files{{\n${rows}  }};\n  return files;\n}\nconst EmbeddedFile* embedded_file(std::string_view path) {\n  for (const EmbeddedFile& f : embedded_files())\n    if (f.path == path) return &f;\n  return nullptr;\n}\n}  // namespace artwork\n")
 # Only touch the outputs when they change, so a rebuild is quick.
 foreach(out assets.S assets_index.cpp)
   execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUT_DIR}/${out}.new" "${OUT_DIR}/${out}")

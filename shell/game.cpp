@@ -1,13 +1,9 @@
 #include "shell/game.h"
 
-#include "shell/title.h"
-
 namespace shell {
 
 Game::Game(const Library& library, Platform& platform)
-    : platform_(platform), stage_(library), sounds_(platform), timers_(platform) {
-  install_title_screens(*this);
-}
+    : platform_(platform), stage_(library), sounds_(platform), timers_(platform) {}
 
 void Game::start() {
   stage_.start();

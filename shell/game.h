@@ -1,5 +1,5 @@
-// The game as the platform sees it: the stage, sound, timers and game state,
-// with every screen's scripts installed. The platform delivers its events
+// The game as the platform sees it: the stage, sound, timers and game state.
+// The screens' scripts are installed from outside (app/scripts). The platform delivers its events
 // here one at a time; each runs to its end before the next.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/scripts.h"
 #include "platform/renderer.h"
 #include "shell/number_text.h"
 
@@ -47,6 +48,7 @@ std::string quoted(const std::string& text) {
 Driver::Driver(const shell::Library& library, ShotFn shot)
     : game_(library, platform_), shot_(std::move(shot)) {
   platform_.attach(game_);
+  app::install_scripts(game_);
   game_.start();
 }
 

@@ -1,0 +1,17 @@
+#include "app/scripts.h"
+
+#include "lessons/lessons.h"
+#include "recipes/recipe_book.h"
+#include "shell/menus.h"
+#include "shell/title.h"
+
+namespace app {
+
+void install_scripts(shell::Game& game) {
+  shell::install_title_screens(game);
+  shell::install_menus(game);
+  recipes::install_recipe_book(game);
+  lessons::install_lessons(game);
+}
+
+}  // namespace app

@@ -1,0 +1,114 @@
+// The ingredient quiz, one engine for all ten snacks, run on the snack's
+// answer key. Taking an ingredient hides it and shows its used picture and
+// check mark; the watcher wins the quiz on the tick after the last check mark
+// shows; the countdown ends it as timed out; the back control leaves it.
+#include <string>
+#include <vector>
+
+#include "lessons/answer_keys.h"
+#include "lessons/lessons.h"
+#include "shell/game.h"
+#include "shell/snacks.h"
+
+namespace lessons {
+
+using shell::Event;
+using shell::Game;
+using shell::Kind;
+using shell::Stage;
+
+namespace {
+
+// Ends a running quiz: its watcher and its countdown stop together.
+void stop_quiz(Game& g, int snack) {
+  g.stage().stop_watcher(quiz_watcher(snack));
+  shell::stop_countdown(g, quiz_game(g, snack));
+}
+
+void enter_quiz(Game& g, int snack) {
+  Stage& s = g.stage();
+  const AnswerKey& key = answer_key(snack);
+  shell::GameRecord& quiz = g.state().quiz[snack];
+
+  quiz.benar = {"benar"};
+  quiz.salah = {"salah"};
+  quiz.timeout = {"timeout"};
+  shell::reset_score(quiz_game(g, snack));
+
+  for (std::size_t i = 0; i < key.correct.size(); ++i) {
+    s.hide(check_mark(int(i) + 1));
+    s.hide(used_picture(key.correct[i]));
+  }
+
+  for (std::size_t i = 0; i < key.correct.size(); ++i) {
+    std::string item(key.correct[i]);
+    int check = int(i) + 1;
+    s.bind(item, Event::Click, {"take " + item, [&g, snack, item, check] {
+                                  Stage& s = g.stage();
+                                  s.hide(item);
+                                  s.show(used_picture(item));
+                                  s.show(check_mark(check));
+                                  shell::add_points(g, quiz_game(g, snack), kQuizRight);
+                                  g.sounds().play(g.state().quiz[snack].benar);
+                                }});
+  }
+  s.start_watcher(quiz_watcher(snack), [&g, snack, marks = int(key.correct.size())] {
+    for (int n = 1; n <= marks; ++n)
+      if (!g.stage().is_shown(check_mark(n))) return;
+    g.sounds().stop_every_sound();
+    g.stage().go_to_screen(4);
+    stop_quiz(g, snack);
+  });
+  s.bind(key.back, Event::Click, {"leave quiz", [&g, snack] {
+                                    g.sounds().stop_every_sound();
+                                    g.stage().go_to_screen(1);
+                                    stop_quiz(g, snack);
+                                  }});
+  for (std::string_view wrong : key.distractors)
+    s.bind(wrong, Event::Click, {"wrong tap", [&g, snack] {
+                                   shell::add_points(g, quiz_game(g, snack), kQuizWrong);
+                                   g.sounds().play(g.state().quiz[snack].salah);
+                                 }});
+
+  s.hide(key.panel);
+  s.hide(kCloseHelp);
+  s.bind(key.help, Event::Click, {"open help", [&g, &key] {
+                                    g.stage().show(key.panel);
+                                    g.stage().show(kCloseHelp);
+                                  }});
+  s.bind(kCloseHelp, Event::Click, {"close help", [&g, &key] {
+                                      g.stage().hide(key.panel);
+                                      g.stage().hide(kCloseHelp);
+                                    }});
+
+  shell::start_countdown(g, quiz_game(g, snack), kQuizSeconds, [&g, snack] {
+    g.stage().go_to_screen(5);
+    stop_quiz(g, snack);
+  });
+}
+
+}  // namespace
+
+void install_quiz(Game& game, int snack) {
+  const AnswerKey& key = answer_key(snack);
+  std::vector<Stage::Need> needs;
+  for (std::size_t i = 0; i < key.correct.size(); ++i) {
+    needs.push_back({std::string(key.correct[i]), Kind::Clip});
+    needs.push_back({used_picture(key.correct[i]), Kind::Clip});
+    needs.push_back({check_mark(int(i) + 1), Kind::Clip});
+  }
+  for (std::string_view wrong : key.distractors) needs.push_back({std::string(wrong), Kind::Clip});
+  needs.push_back({std::string(key.help), Kind::Control});
+  needs.push_back({std::string(key.panel), Kind::Clip});
+  needs.push_back({std::string(kCloseHelp), Kind::Control});
+  needs.push_back({std::string(key.back), Kind::Control});
+  shell::ScoredGame boxes = quiz_game(game, snack);
+  needs.push_back({boxes.scorebox, Kind::Text});
+  needs.push_back({boxes.timerbox, Kind::Text});
+
+  int global = *shell::global_number(shell::kSnacks[snack].name, 3);
+  game.stage().declare_needs(global, needs);
+  game.stage().set_entry_script(global, [&game, snack] { enter_quiz(game, snack); });
+}
+
+}  // namespace lessons

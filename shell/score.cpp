@@ -1,0 +1,30 @@
+#include "shell/score.h"
+
+#include "shell/game.h"
+#include "shell/number_text.h"
+
+namespace shell {
+
+void reset_score(ScoredGame g) { g.record.score = 0; }
+
+void add_points(Game& game, ScoredGame g, double points) {
+  g.record.score += points;
+  game.stage().set_text(g.scorebox, number_text(g.record.score));
+}
+
+void start_countdown(Game& game, ScoredGame g, double start, std::function<void()> expire) {
+  g.record.timeleft = start;
+  game.stage().set_text(g.timerbox, number_text(start));
+  GameRecord* record = &g.record;
+  std::string timerbox = g.timerbox;
+  g.record.gameTimer.start(game.timers(), kCountdownPeriodMs,
+                           [&game, record, timerbox, expire = std::move(expire)] {
+                             record->timeleft -= 1;
+                             game.stage().set_text(timerbox, number_text(record->timeleft));
+                             if (record->timeleft < 1) expire();
+                           });
+}
+
+void stop_countdown(Game& game, ScoredGame g) { g.record.gameTimer.stop(game.timers()); }
+
+}  // namespace shell
