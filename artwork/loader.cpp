@@ -113,7 +113,7 @@ Placement read_placement(const Context& cx, const YAML::Node& n) {
   if (!n.IsMap()) fail(at, "a layer must be a map");
   static const std::set<std::string> kinds{"symbol", "picture", "label", "textbox"};
   static const std::set<std::string> others{"name", "at", "size", "frames", "screens",
-                                            "font", "bold", "color", "align"};
+                                            "font", "bold", "color", "align", "opacity"};
   Placement p;
   p.where = at;
   int kind_count = 0;
@@ -139,6 +139,10 @@ Placement read_placement(const Context& cx, const YAML::Node& n) {
   if (n["bold"]) p.style.bold = n["bold"].as<bool>(false);
   if (n["color"]) p.style.color = as_text(cx.file, n["color"], "color");
   if (n["align"]) p.style.align = as_align(cx.file, n["align"]);
+  if (n["opacity"]) {
+    p.opacity = as_number(cx.file, n["opacity"], "opacity");
+    if (p.opacity < 0 || p.opacity > 1) fail(loc(cx.file, n["opacity"]), "opacity must lie within 0..1");
+  }
 
   p.first = 1;
   p.last = cx.frames;

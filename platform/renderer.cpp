@@ -99,12 +99,14 @@ void Renderer::draw_texture(SDL_Texture* t, const shell::Rect& r, Look look) {
     dst.y += float(3 * scale_);
     SDL_SetTextureColorMod(t, 215, 215, 215);
   }
+  SDL_SetTextureAlphaMod(t, Uint8(std::lround(255 * look.opacity)));
   SDL_RenderCopyF(sdl_, t, nullptr, &dst);
+  SDL_SetTextureAlphaMod(t, 255);
   SDL_SetTextureColorMod(t, 255, 255, 255);
   if (look.hover && !look.pressed) {
     // Controls under the pointer brighten: the same picture once more, added.
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_ADD);
-    SDL_SetTextureAlphaMod(t, 50);
+    SDL_SetTextureAlphaMod(t, Uint8(std::lround(50 * look.opacity)));
     SDL_RenderCopyF(sdl_, t, nullptr, &dst);
     SDL_SetTextureAlphaMod(t, 255);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -116,6 +118,7 @@ void Renderer::draw_node(const shell::Stage& stage, const shell::Element& e, Loo
   if (&e == hover_) look.hover = true;
   if (&e == pressed_) look.pressed = true;
   const shell::Placement& p = e.placement();
+  look.opacity *= p.opacity;
   double x = stage.stage_x(e), y = stage.stage_y(e);
   switch (e.kind()) {
     case shell::Kind::Picture: {

@@ -32,6 +32,7 @@ class Renderer {
  private:
   struct Look {
     bool hover = false, pressed = false;
+    double opacity = 1;
   };
   void draw_node(const shell::Stage& stage, const shell::Element& e, Look look);
   void draw_texture(SDL_Texture* t, const shell::Rect& r, Look look);

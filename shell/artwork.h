@@ -49,6 +49,7 @@ struct Placement {
   double x = 0, y = 0;
   double w = 0, h = 0;  // picture's drawn size; text box
   int first = 1, last = 1;
+  double opacity = 1;  // 0 (clear) to 1 (solid), for the whole placement
   TextStyle style;
   SourceLoc where;
 

@@ -63,6 +63,7 @@ TEST(Artwork, BadDataFailsWithTheFileAndLineAtFault) {
        "scenes/menu.yaml:4: name 'a' is placed twice on menu/2"},
       {"two kinds in one layer", "  - {picture: box, label: hi}\n", "scenes/menu.yaml:3: a layer needs exactly one of"},
       {"text without a box", "  - {label: hi}\n", "scenes/menu.yaml:3: a text needs a size"},
+      {"opacity out of range", "  - {picture: box, opacity: 2}\n", "scenes/menu.yaml:3: opacity must lie within 0..1"},
       {"frames in a scene", "  - {picture: box, frames: 1}\n", "scenes/menu.yaml:3: unknown key 'frames'"},
       {"broken yaml", "  - {picture: box\n", "scenes/menu.yaml:"},
   };
