@@ -1,5 +1,6 @@
 #include "app/scripts.h"
 
+#include "cooking/cooking.h"
 #include "lessons/lessons.h"
 #include "recipes/recipe_book.h"
 #include "shell/menus.h"
@@ -12,6 +13,7 @@ void install_scripts(shell::Game& game) {
   shell::install_menus(game);
   recipes::install_recipe_book(game);
   lessons::install_lessons(game);
+  cooking::install_cooking(game);
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 
 #include "shell/snacks.h"
@@ -20,6 +21,12 @@ struct GameRecord {
   double timeleft = 0;
   RepeatingTimer gameTimer;
   SoundObject benar, salah, timeout, win;
+};
+
+// Where a drag tool was picked up (xpos, ypos), cut to whole units; the
+// scenes keep one per drag step, named by a suffix ("3c" in lumpia).
+struct DragHome {
+  int xpos = 0, ypos = 0;
 };
 
 inline Loop narration_loop(int snack_index) {
@@ -38,6 +45,7 @@ struct GameState {
 
   std::array<GameRecord, kSnacks.size()> quiz;     // quiz 1 (lumpia) .. 10 (kroket)
   std::array<GameRecord, kSnacks.size()> cooking;  // by snack, same order
+  std::map<std::string, DragHome> drag_homes;      // by drag step's suffix
 };
 
 }  // namespace shell

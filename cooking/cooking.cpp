@@ -1,0 +1,309 @@
+#include "cooking/cooking.h"
+
+#include <cmath>
+
+#include "shell/game.h"
+#include "shell/snacks.h"
+
+namespace cooking {
+
+using shell::Action;
+using shell::Event;
+using shell::Game;
+using shell::Kind;
+using shell::Stage;
+
+namespace {
+
+const CookingGame* const kGames[] = {&lumpia_game(), &getuk_game()};
+
+std::string name_of(std::string_view control, std::string_view shows) {
+  return shows.empty() ? std::string(control) + "1" : std::string(shows);
+}
+
+int screen(const CookingGame& g, int n) { return *shell::global_number(scene_of(g), n); }
+int won_screen(const CookingGame& g) { return int(g.steps.size()) + 1; }
+int timed_out_screen(const CookingGame& g) { return int(g.steps.size()) + 2; }
+int game_list(const CookingGame& g) { return shell::kSnacks[g.snack].game_list; }
+
+shell::GameRecord& record(Game& game, const CookingGame& g) { return game.state().cooking[g.snack]; }
+
+void stop_every_watcher(Game& game, const CookingGame& g) {
+  for (const Step& s : g.steps)
+    if (s.watcher) game.stage().stop_watcher(s.watcher->id);
+}
+
+void score(Game& game, const CookingGame& g, int points) {
+  shell::add_points(game, cooking_score(game, g.snack), points);
+  const shell::GameRecord& r = record(game, g);
+  game.sounds().play(points < 0 ? r.salah : r.benar);
+}
+
+// ---- the action kinds ----------------------------------------------------------
+
+void run(Game& game, const CookingGame& g, const StepAction& a) {
+  Stage& s = game.stage();
+  const std::string shows = name_of(a.control, a.shows);
+  switch (a.kind) {
+    case ActionKind::Take:
+      s.hide(a.control);
+      s.show(shows);
+      if (a.play_from_2) s.play_from(shows, 2);
+      for (auto n : a.also_show) s.show(n);
+      for (auto n : a.also_hide) s.hide(n);
+      score(game, g, a.points);
+      break;
+    case ActionKind::Piece:
+      s.hide(a.control);
+      s.show(shows);
+      score(game, g, a.points);
+      break;
+    case ActionKind::Swap:
+      s.hide(a.control);
+      s.show(shows);
+      break;
+    case ActionKind::WrongTap:
+      score(game, g, a.points);
+      break;
+    case ActionKind::Knob:
+      s.stop_on(a.control, a.knob_frame);
+      a.flame_on ? s.show(shows) : s.hide(shows);
+      for (auto n : a.also_show) s.show(n);
+      if (a.points != 0) score(game, g, a.points);
+      break;
+    case ActionKind::FlameSwitch:
+      s.show(shows);
+      score(game, g, a.points);
+      break;
+    case ActionKind::ClipPlay:
+      s.play_from(a.control, 2);
+      if (a.points != 0) score(game, g, a.points);
+      break;
+  }
+}
+
+std::string action_id(const StepAction& a) {
+  static const char* kinds[] = {"take", "piece", "swap", "wrong tap", "knob", "flame", "clip play"};
+  return std::string(kinds[int(a.kind)]) + " " + std::string(a.control);
+}
+
+// ---- strokes -------------------------------------------------------------------------
+
+void enable_drag(Game& game, const CookingGame& g, const StrokeStep& st) {
+  Stage& s = game.stage();
+  std::string suffix(st.suffix);
+  // startdrag: follow the pointer, then remember where the tool was picked up.
+  s.bind(st.tool, Event::Press, {"startdrag" + suffix, [&game, &st, suffix] {
+                                   Stage& s = game.stage();
+                                   shell::Element* tool = s.find(st.tool);
+                                   if (!tool) return;
+                                   s.start_drag(tool);
+                                   auto& home = game.state().drag_homes[suffix];
+                                   home = {int(std::trunc(tool->x())), int(std::trunc(tool->y()))};
+                                 }});
+  // stopdrag: every release is one stroke, wherever the tool was dropped.
+  s.bind(st.tool, Event::Release, {"stopdrag" + suffix, [&game, &g, &st, suffix] {
+                                     Stage& s = game.stage();
+                                     for (auto clip : st.advance) s.next_frame(clip);
+                                     s.hide(st.hint);
+                                     score(game, g, 5);
+                                     s.stop_drag();
+                                     auto home = game.state().drag_homes[suffix];
+                                     s.set_position(s.find(st.tool), home.xpos, home.ypos);
+                                   }});
+}
+
+// ---- a step screen ----------------------------------------------------------------------
+
+void start_watcher(Game& game, const CookingGame& g, const StepWatcher& w) {
+  game.stage().start_watcher(std::string(w.id), [&game, &g, &w] {
+    Stage& s = game.stage();
+    for (auto n : w.shown)
+      if (!s.is_shown(n)) return;
+    for (auto n : w.hidden)
+      if (s.is_shown(n)) return;
+    s.show(w.target);
+    for (auto n : w.hide_distractors) s.hide(n);
+    s.stop_watcher(w.id);
+    if (w.stops_countdown) shell::stop_countdown(game, cooking_score(game, g.snack));
+  });
+}
+
+void finish(Game& game, const CookingGame& g) {
+  if (g.finish_stops_sound) game.sounds().stop_every_sound();
+  game.stage().go_to_screen(won_screen(g));
+  shell::stop_countdown(game, cooking_score(game, g.snack));
+}
+
+void expire(Game& game, const CookingGame& g) {
+  game.stage().go_to_screen(timed_out_screen(g));
+  game.sounds().play(record(game, g).timeout);
+  shell::stop_countdown(game, cooking_score(game, g.snack));
+  stop_every_watcher(game, g);
+}
+
+void leave(Game& game, const CookingGame& g) {
+  if (g.back_stops_and_plays_title) game.sounds().stop_every_sound();
+  game.stage().go_to_scene_screen("game", game_list(g));
+  shell::stop_countdown(game, cooking_score(game, g.snack));
+  stop_every_watcher(game, g);
+  if (g.back_stops_and_plays_title) game.sounds().play(game.state().mySound1a.object());
+}
+
+void start_game(Game& game, const CookingGame& g) {
+  shell::GameRecord& r = record(game, g);
+  shell::reset_score(cooking_score(game, g.snack));
+  r.benar = {"benar"};
+  r.salah = {"salah"};
+  r.timeout = {"timeout"};
+}
+
+void enter_step(Game& game, const CookingGame& g, std::size_t index) {
+  const Step& step = g.steps[index];
+  Stage& s = game.stage();
+  if (index == 0) start_game(game, g);
+  for (auto n : step.hide) s.hide(n);
+  for (const StepAction& a : step.actions)
+    s.bind(a.control, Event::Click, {action_id(a), [&game, &g, &a] { run(game, g, a); }});
+  if (step.stroke) enable_drag(game, g, *step.stroke);
+  if (step.watcher) start_watcher(game, g, *step.watcher);
+
+  const bool last = index + 1 == g.steps.size();
+  if (last) {
+    s.bind(step.next_arrow, Event::Click, {"finish", [&game, &g] { finish(game, g); }});
+  } else {
+    // The step screen left keeps nothing: its watcher goes with it.
+    s.bind(step.next_arrow, Event::Click, {"next step", [&game, &step, next = int(index) + 2] {
+                                             if (step.watcher) game.stage().stop_watcher(step.watcher->id);
+                                             game.stage().go_to_screen(next);
+                                           }});
+  }
+
+  if (index == 0) {
+    s.bind(kBack, Event::Click, {"leave cooking", [&game, &g] { leave(game, g); }});
+    if (g.narration) {
+      game.state().mySoundm1.create("audiobahan");
+      game.state().mySoundm1.start(game.sounds());
+    }
+    shell::start_countdown(game, cooking_score(game, g.snack), kCookingSeconds, [&game, &g] { expire(game, g); });
+  }
+}
+
+void enter_won(Game& game, const CookingGame& g) {
+  Stage& s = game.stage();
+  s.move_by(cooking_score(game, g.snack).scorebox, kWonScoreDx, kWonScoreDy);
+  shell::SoundObject& win = record(game, g).win;
+  win = {"winning"};
+  game.sounds().play(win);
+  // A way off the won screen, to the snack's game list; sounds play on.
+  s.bind("menu1", Event::Click, game.go_to_scene_screen("game", game_list(g)));
+}
+
+void enter_timed_out(Game& game, const CookingGame& g) {
+  Stage& s = game.stage();
+  Action retry = game.go_to_screen(1);
+  Action menu = game.go_to_scene_screen("game", game_list(g));
+  s.bind("ulang1", Event::Click, g.retry_stops_sound ? game.stop_every_sound_then(std::move(retry)) : retry);
+  s.bind("menu1", Event::Click, g.menu_stops_sound ? game.stop_every_sound_then(std::move(menu)) : menu);
+}
+
+// What each step screen's scripts name, for the artwork checks.
+std::vector<Stage::Need> needs_of(Game& game, const CookingGame& g, std::size_t index) {
+  const Step& step = g.steps[index];
+  std::vector<Stage::Need> needs;
+  auto clip = [&needs](std::string_view n) { needs.push_back({std::string(n), Kind::Clip}); };
+  for (auto n : step.hide) clip(n);
+  for (const StepAction& a : step.actions) {
+    clip(a.control);
+    if (a.kind != ActionKind::WrongTap && a.kind != ActionKind::ClipPlay) clip(name_of(a.control, a.shows));
+    for (auto n : a.also_show) clip(n);
+    for (auto n : a.also_hide) clip(n);
+  }
+  if (step.watcher)
+    for (auto n : step.watcher->shown) clip(n);
+  if (step.stroke) {
+    clip(step.stroke->tool);
+    for (auto n : step.stroke->advance) clip(n);
+    clip(step.stroke->hint);
+  }
+  clip(step.next_arrow);
+  shell::ScoredGame boxes = cooking_score(game, g.snack);
+  needs.push_back({boxes.scorebox, Kind::Text});
+  needs.push_back({boxes.timerbox, Kind::Text});
+  if (index == 0) needs.push_back({std::string(kBack), Kind::Control});
+  return needs;
+}
+
+}  // namespace
+
+// ---- clips that show a next arrow by themselves -------------------------------------------
+
+void install_end_reveals(Game& game) {
+  Stage& s = game.stage();
+  auto rest_on_frame_1 = [&s](shell::Element& clip) { s.stop_on(&clip, 1); };
+  struct Mixing {
+    const char* cls;
+    const char* stirring;
+    const char* arrow;
+  };
+  for (Mixing m : {Mixing{"adonan_230", "adonputer1", "p4"}, Mixing{"adonandawtbelum_269", "adukan", "p4"},
+                   Mixing{"adonancopy3_284", "adonputer1", "p8"}}) {
+    s.set_frame_action(m.cls, 1, rest_on_frame_1);
+    for (int f = 2; f <= 6; ++f)
+      s.set_frame_action(m.cls, f, [&s, m, f](shell::Element& clip) {
+        s.stop_on(&clip, f);
+        s.play_from(s.find_in(clip, m.stirring), 2);
+        if (f == 6) s.show(m.arrow);
+      });
+  }
+  struct Reveal {
+    const char* cls;
+    int frame;
+    const char* arrow;
+    bool stops;
+  };
+  for (Reveal r : {Reveal{"pisaulandepcopy_299", 6, "p3", false}, Reveal{"pisaulandepcopy2_304", 6, "p6", false},
+                   Reveal{"Symbol7_286", 27, "p10", true}, Reveal{"Symbol8_288", 20, "p11", true}}) {
+    s.set_frame_action(r.cls, 1, rest_on_frame_1);
+    s.set_frame_action(r.cls, r.frame, [&s, r](shell::Element& clip) {
+      if (r.stops) s.stop_on(&clip, r.frame);
+      s.show(r.arrow);
+    });
+  }
+}
+
+std::span<const CookingGame* const> cooking_games() { return kGames; }
+
+const CookingGame* cooking_game(int snack) {
+  for (const CookingGame* g : kGames)
+    if (g->snack == snack) return g;
+  return nullptr;
+}
+
+std::string scene_of(const CookingGame& g) { return "masak " + std::string(shell::kSnacks[g.snack].name); }
+
+shell::ScoredGame cooking_score(Game& game, int snack) {
+  std::string name(shell::kSnacks[snack].name);
+  return {game.state().cooking[snack], "scorebox" + name, "timerbox" + name};
+}
+
+void install_cooking_game(Game& game, const CookingGame& g) {
+  Stage& s = game.stage();
+  for (std::size_t i = 0; i < g.steps.size(); ++i) {
+    int global = screen(g, int(i) + 1);
+    s.declare_needs(global, needs_of(game, g, i));
+    s.set_entry_script(global, [&game, &g, i] { enter_step(game, g, i); });
+  }
+  s.declare_needs(screen(g, won_screen(g)),
+                  {{cooking_score(game, g.snack).scorebox, Kind::Text}, {"menu1", Kind::Control}});
+  s.set_entry_script(screen(g, won_screen(g)), [&game, &g] { enter_won(game, g); });
+  s.declare_needs(screen(g, timed_out_screen(g)), {{"ulang1", Kind::Control}, {"menu1", Kind::Control}});
+  s.set_entry_script(screen(g, timed_out_screen(g)), [&game, &g] { enter_timed_out(game, g); });
+}
+
+void install_cooking(Game& game) {
+  install_end_reveals(game);
+  for (const CookingGame* g : kGames) install_cooking_game(game, *g);
+}
+
+}  // namespace cooking

@@ -1,0 +1,388 @@
+// The cooking games: whole games scored as their tables say, repeated clicks,
+// watchers, strokes and end reveals, and the flow around the steps.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cooking/cooking.h"
+#include "lessons/answer_keys.h"
+#include "platform/headless.h"
+#include "shell/snacks.h"
+#include "tests/fixture.h"
+#include "tests/play.h"
+
+namespace {
+
+// Plays a snack's quiz to its won screen and presses masak, as a child would.
+void cook(play::Session& game, int snack) {
+  std::string name(shell::kSnacks[snack].name);
+  game.ask("goto game/" + std::to_string(shell::kSnacks[snack].game_list));
+  game.ask("click " + name + "2");
+  game.ask("click mainkan");
+  for (auto item : lessons::answer_key(snack).correct) game.ask("click " + std::string(item));
+  game.ask("frames 1");
+  game.ask("click masak");
+  ASSERT_EQ(game.screen().substr(0, game.screen().rfind(' ')), "masak " + name + "/1");
+}
+
+std::string text_of(play::Session& game, const std::string& box) {
+  std::string g = game.ask("get " + box);
+  auto q = g.find(" text=\"");
+  return q == std::string::npos ? "<no " + box + ">" : g.substr(q + 7, g.size() - q - 8);
+}
+
+std::string where(play::Session& game) {
+  std::string s = game.screen();
+  return s.substr(0, s.rfind(' '));
+}
+
+// A stroke as the hand makes it: press on the tool, drag, let go.
+void stroke(play::Session& game, const std::string& tool) {
+  game.ask("press " + tool);
+  game.ask("move 640 360");
+  game.ask("release");
+}
+
+const int kLumpia = 0, kGetuk = 8;
+
+// ---- whole games -------------------------------------------------------------------
+
+struct WholeGame {
+  const char* what;
+  int snack;
+  std::vector<std::string> moves;  // "click X", "stroke TOOL", "frames N"; "next ARROW" clicks an arrow
+  const char* score;
+  const char* won;
+};
+
+std::vector<std::string> lumpia_moves() {
+  return {"click baskom", "click p1",
+          "click kuningtelur", "click garam", "click terigu", "click minyak", "click airr", "frames 1", "click p2",
+          "stroke b1", "stroke b1", "stroke b1", "stroke b1", "stroke b1", "click p4",
+          "click wajan", "click ont", "frames 1", "click p3",
+          "click minyaka", "click p5",
+          "click lumpias", "frames 30", "click p10",
+          "click lumpiafix", "click onj", "frames 25", "click p11"};
+}
+
+std::vector<std::string> getuk_moves(bool optional_takes) {
+  std::vector<std::string> m = {"click baskom", "click p1",
+                                "click gulapasir", "click garam", "click vanili", "click pewarnacokelat",
+                                "click margarin", "click airr", "frames 1", "click p2",
+                                "stroke b1", "stroke b1", "stroke b1", "stroke b1", "stroke b1", "click p4"};
+  if (optional_takes) m.insert(m.end(), {"click pisau", "click singkong"});
+  m.insert(m.end(), {"stroke b2", "stroke b2", "stroke b2", "stroke b2", "stroke b2", "click p3",
+                     "click s1", "click s2", "click s3", "click s4", "click s5", "frames 1", "click p5"});
+  if (optional_takes) m.insert(m.end(), {"click getuks", "click pisaub"});
+  m.insert(m.end(), {"stroke b3", "stroke b3", "stroke b3", "stroke b3", "stroke b3", "click p6"});
+  return m;
+}
+
+TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
+  const WholeGame games[] = {
+      {"lumpia, every required control once, five strokes", kLumpia, lumpia_moves(), "105", "masak lumpia/8"},
+      {"getuk, every control once", kGetuk, getuk_moves(true), "235", "masak getuk/7"},
+      {"getuk without the four optional takes", kGetuk, getuk_moves(false), "195", "masak getuk/7"},
+  };
+  for (const WholeGame& w : games) {
+    SCOPED_TRACE(w.what);
+    play::Session game;
+    cook(game, w.snack);
+    for (const std::string& m : w.moves) {
+      SCOPED_TRACE(m + " on " + where(game));
+      if (m.rfind("stroke ", 0) == 0) {
+        stroke(game, m.substr(7));
+      } else {
+        EXPECT_EQ(game.ask(m), "");
+      }
+    }
+    EXPECT_EQ(where(game), w.won);
+    std::string box = "scorebox" + std::string(shell::kSnacks[w.snack].name);
+    EXPECT_EQ(text_of(game, box), w.score);
+    EXPECT_NE(game.sounds().find("winning:0"), std::string::npos) << game.sounds();
+    // The won screen has a way off it, to the snack's game list, sounds playing on.
+    game.ask("wait 500");
+    game.ask("click menu1");
+    EXPECT_EQ(where(game), "game/" + std::to_string(shell::kSnacks[w.snack].game_list));
+    EXPECT_NE(game.sounds().find("winning:500"), std::string::npos) << game.sounds();
+  }
+}
+
+// ---- repeated clicks, watchers, strokes ------------------------------------------------
+
+TEST(Cooking, WrongTapsCostFiveEachAndTheDistractorStays) {
+  play::Session game;
+  cook(game, kGetuk);
+  for (int i = 0; i < 4; ++i) game.ask("click pisaua");
+  EXPECT_EQ(text_of(game, "scoreboxgetuk"), "-20");
+  EXPECT_TRUE(game.visible("pisaua"));
+  EXPECT_EQ(game.sounds(), "sounds winning:0 salah:0 salah:0 salah:0 salah:0") << "the quiz's win plays on";
+  game.ask("click baskom");  // the take hides both distractors at once
+  EXPECT_FALSE(game.visible("pisaua"));
+  EXPECT_FALSE(game.visible("talenans"));
+  EXPECT_TRUE(game.visible("p1"));
+  EXPECT_EQ(text_of(game, "scoreboxgetuk"), "-10");
+}
+
+TEST(Cooking, WatcherShowsTheArrowOnTheNextTickAndHidesTheDistractorsThen) {
+  play::Session game;
+  cook(game, kGetuk);
+  game.ask("click baskom");
+  game.ask("click p1");
+  for (const char* item : {"gulapasir", "garam", "vanili", "pewarnacokelat", "margarin"}) game.ask(std::string("click ") + item);
+  game.ask("frames 3");
+  EXPECT_FALSE(game.visible("p2")) << "one ingredient short";
+  game.ask("click airr");
+  EXPECT_FALSE(game.visible("p2"));
+  EXPECT_TRUE(game.visible("parutan"));
+  game.ask("frames 1");
+  EXPECT_TRUE(game.visible("p2"));
+  EXPECT_FALSE(game.visible("parutan"));
+  EXPECT_FALSE(game.visible("singkong"));
+}
+
+TEST(Cooking, StrokesStirFiveTimesThenOnlyScore) {
+  play::Session game;
+  cook(game, kLumpia);
+  game.ask("goto masak lumpia/3");
+  EXPECT_TRUE(game.visible("panahmuter"));
+  game.ask("click b1");  // a tap on the spoon is a stroke too
+  EXPECT_FALSE(game.visible("panahmuter"));
+  EXPECT_NE(game.ask("get adonan1").find(" frame=2 "), std::string::npos);
+  for (int i = 0; i < 3; ++i) stroke(game, "b1");
+  EXPECT_FALSE(game.visible("p4"));
+  stroke(game, "b1");
+  EXPECT_NE(game.ask("get adonan1").find(" frame=6 "), std::string::npos);
+  EXPECT_TRUE(game.visible("p4"));
+  std::string score = text_of(game, "scoreboxlumpia");
+  stroke(game, "b1");
+  EXPECT_NE(game.ask("get adonan1").find(" frame=6 "), std::string::npos) << "the sixth stroke changes no picture";
+  EXPECT_EQ(std::stoi(text_of(game, "scoreboxlumpia")), std::stoi(score) + 5);
+}
+
+TEST(Cooking, DraggedToolFollowsThePointerAndComesBackWhereItWasPickedUp) {
+  play::Session game;
+  cook(game, kLumpia);
+  game.ask("goto masak lumpia/3");
+  const shell::Element* spoon = game.stage().find_quiet("b1");
+  ASSERT_NE(spoon, nullptr);
+  shell::Rect b = game.stage().box(*spoon);
+  int px = int(b.l + 10), py = int(b.t + 10);
+  game.ask("press " + std::to_string(px) + " " + std::to_string(py));
+  game.ask("move 300 200");
+  EXPECT_EQ(game.stage().stage_x(*spoon), 300);
+  game.ask("move 900 650");
+  EXPECT_EQ(game.stage().stage_y(*spoon), 650);
+  game.ask("release");
+  EXPECT_EQ(game.stage().stage_x(*spoon), px) << "home is where it was pressed";
+  EXPECT_EQ(game.stage().stage_y(*spoon), py);
+}
+
+TEST(Cooking, CuttingShowsTheHintOnceKnifeAndFoodAreTakenAlsoAfterStrokes) {
+  play::Session game;
+  cook(game, kGetuk);
+  game.ask("goto masak getuk/4");
+  for (int i = 0; i < 3; ++i) stroke(game, "b2");
+  game.ask("click pisau");
+  EXPECT_NE(game.ask("get pisau1").find(" frame=4 "), std::string::npos) << "the knife has moved on while hidden";
+  game.ask("frames 2");
+  EXPECT_FALSE(game.visible("panah"));
+  game.ask("click singkong");
+  game.ask("frames 1");
+  EXPECT_TRUE(game.visible("panah"));
+  stroke(game, "b2");
+  EXPECT_FALSE(game.visible("panah"));
+  EXPECT_FALSE(game.visible("p3"));
+  stroke(game, "b2");
+  EXPECT_TRUE(game.visible("p3"));
+  EXPECT_NE(game.ask("get singkong1").find(" frame=6 "), std::string::npos);
+}
+
+// ---- end reveals -------------------------------------------------------------------------
+
+TEST(Cooking, PlateArrowAppearsOnlyWhenItsAnimationEnds) {
+  play::Session game;
+  cook(game, kLumpia);
+  game.ask("goto masak lumpia/6");
+  game.ask("click lumpias");
+  EXPECT_FALSE(game.visible("p10"));
+  game.ask("frames 24");  // frame 26
+  EXPECT_FALSE(game.visible("p10"));
+  game.ask("frames 1");  // frame 27
+  EXPECT_TRUE(game.visible("p10"));
+  EXPECT_NE(game.ask("get lumpias1").find(" frame=27 playing=0 "), std::string::npos);
+}
+
+TEST(Cooking, FinishingClipRestartsOnEveryTap) {
+  play::Session game;
+  cook(game, kLumpia);
+  game.ask("goto masak lumpia/7");
+  game.ask("frames 5");
+  EXPECT_NE(game.ask("get lumpiafix").find(" frame=1 playing=0 "), std::string::npos) << "it rests until tapped";
+  game.ask("click lumpiafix");
+  game.ask("frames 10");
+  game.ask("click lumpiafix");
+  EXPECT_NE(game.ask("get lumpiafix").find(" frame=2 playing=1 "), std::string::npos);
+  game.ask("frames 17");
+  EXPECT_FALSE(game.visible("p11"));
+  game.ask("frames 1");
+  EXPECT_TRUE(game.visible("p11"));
+  game.ask("click lumpiafix");
+  game.ask("frames 18");
+  EXPECT_TRUE(game.visible("p11")) << "a shown arrow stays shown";
+}
+
+// ---- the flow -------------------------------------------------------------------------------
+
+TEST(Cooking, TimeRunsOutFromAnyStepOntoTheTimedOutScreen) {
+  for (int step : {1, 3, 7}) {
+    SCOPED_TRACE(step);
+    play::Session game;
+    cook(game, kLumpia);
+    for (int s = 1; s < step; ++s) game.ask("goto masak lumpia/" + std::to_string(s + 1));
+    EXPECT_EQ(text_of(game, "timerboxlumpia"), "100");
+    game.ask("wait 99999");
+    EXPECT_EQ(text_of(game, "timerboxlumpia"), "1");
+    game.ask("wait 1");
+    EXPECT_EQ(where(game), "masak lumpia/9");
+    EXPECT_NE(game.sounds().find("timeout:0"), std::string::npos);
+    EXPECT_NE(game.sounds().find("audiobahan~"), std::string::npos) << "the narration goes on";
+  }
+}
+
+TEST(Cooking, RetryStartsAFreshGameWithOneNewCountdown) {
+  play::Session game;
+  cook(game, kGetuk);
+  game.ask("click pisaua");
+  game.ask("wait 100000");
+  ASSERT_EQ(where(game), "masak getuk/8");
+  game.ask("click ulang1");
+  EXPECT_EQ(where(game), "masak getuk/1");
+  EXPECT_EQ(game.sounds(), "sounds");
+  EXPECT_EQ(text_of(game, "timerboxgetuk"), "100");
+  EXPECT_TRUE(game.visible("pisaua"));
+  game.ask("click baskom");
+  EXPECT_EQ(text_of(game, "scoreboxgetuk"), "10") << "the score started again from 0";
+  game.ask("wait 3000");
+  EXPECT_EQ(text_of(game, "timerboxgetuk"), "97");
+  game.ask("wait 100000");
+  game.ask("click menu1");
+  EXPECT_EQ(where(game), "game/3");
+}
+
+TEST(Cooking, BackControlStopsTheCountdownAndTheWatchersOnAnyStep) {
+  play::Session game;
+  cook(game, kGetuk);
+  game.ask("click baskom");
+  game.ask("click p1");
+  ASSERT_TRUE(game.stage().watcher_running("gt1"));
+  game.ask("click backgb");  // it continues from step 1
+  EXPECT_EQ(where(game), "game/3");
+  EXPECT_FALSE(game.stage().watcher_running("gt1"));
+  game.ask("wait 200000");
+  EXPECT_EQ(where(game), "game/3") << "no countdown left to expire";
+}
+
+TEST(Cooking, LumpiaNarratesAndItsControlsStopOrGoOnAsItsRowsSay) {
+  play::Session game;
+  cook(game, kLumpia);
+  EXPECT_EQ(game.sounds(), "sounds audiobahan~:0");
+  game.ask("wait 500");
+  game.ask("click backgb");
+  EXPECT_EQ(where(game), "game/1");
+  EXPECT_EQ(game.sounds(), "sounds opening:0") << "the narration stops and the title tune plays once";
+
+  play::Session lost;
+  cook(lost, kLumpia);
+  lost.ask("wait 100000");
+  lost.ask("click ulang1");
+  EXPECT_EQ(lost.sounds(), "sounds audiobahan~:0") << "retry stops every sound and starts the narration afresh";
+  lost.ask("wait 100000");
+  lost.ask("wait 700");
+  lost.ask("click menu1");
+  EXPECT_EQ(where(lost), "game/1");
+  EXPECT_NE(lost.sounds().find("audiobahan~"), std::string::npos) << "menu leaves the narration playing";
+
+  play::Session won;
+  cook(won, kLumpia);
+  for (const std::string& m : lumpia_moves())
+    m.rfind("stroke ", 0) == 0 ? stroke(won, m.substr(7)) : (void)won.ask(m);
+  EXPECT_EQ(won.sounds(), "sounds winning:0") << "the finish arrow stopped the narration";
+}
+
+TEST(Cooking, WonScreenMovesTheScoreBoxFromWhereItStands) {
+  play::Session game;
+  cook(game, kGetuk);
+  const shell::Element* box = game.stage().find_quiet("scoreboxgetuk");
+  ASSERT_NE(box, nullptr);
+  double x = game.stage().stage_x(*box), y = game.stage().stage_y(*box);
+  game.ask("goto masak getuk/6");
+  for (int i = 0; i < 5; ++i) stroke(game, "b3");
+  game.ask("click p6");
+  box = game.stage().find_quiet("scoreboxgetuk");
+  EXPECT_EQ(game.stage().stage_x(*box), x - 290);
+  EXPECT_EQ(game.stage().stage_y(*box), y - 230);
+}
+
+}  // namespace
+
+namespace {
+
+// A small cooking game of seven one-control steps on a fixture artwork, for
+// the action kinds that lumpia and getuk do not use with points.
+struct FixtureGame : ::testing::Test {
+  static std::string layers() {
+    std::string l =
+        "  - {name: scoreboxbolu, textbox: \"0\", at: [0, 0], size: [100, 40], screens: [1, 8]}\n"
+        "  - {name: timerboxbolu, textbox: \"100\", at: [200, 0], size: [100, 40], screens: [1, 7]}\n"
+        "  - {name: ons, symbol: knob, at: [0, 100], screens: 1}\n"
+        "  - {name: apinyala, symbol: clip, at: [200, 100], screens: 1}\n"
+        "  - {name: api, symbol: clip, at: [400, 100], screens: 1}\n";
+    for (int s = 1; s <= 7; ++s)
+      l += "  - {name: p" + std::to_string(s) + ", symbol: clip, at: [600, 600], screens: " + std::to_string(s) + "}\n";
+    return l;
+  }
+  shell::Library lib = fixture::library(
+      {{"masak bolu", layers()}},
+      "  knob:\n    frames: 2\n    stops: [1]\n    layers:\n      - picture: box\n"
+      "  clip:\n    layers:\n      - picture: box\n");
+  cooking::CookingGame bolu{.snack = 1, .steps = {}};
+  platform::HeadlessPlatform platform;
+  shell::Game game{lib, platform};
+
+  void SetUp() override {
+    using K = cooking::ActionKind;
+    bolu.steps.push_back({.hide = {"apinyala"},
+                          .actions = {{.kind = K::Knob, .control = "ons", .shows = "apinyala", .points = 10},
+                                      {.kind = K::FlameSwitch, .control = "api", .shows = "api", .points = 10}},
+                          .next_arrow = "p1"});
+    for (int s = 2; s <= 7; ++s) bolu.steps.push_back({.hide = {}, .actions = {}, .next_arrow = {}});
+    platform.attach(game);
+    cooking::install_cooking_game(game, bolu);
+    game.start();
+    game.navigate("masak bolu", 1);
+  }
+  void click(const char* name) {
+    shell::Rect b = game.stage().box(*game.stage().find_quiet(name));
+    game.pointer_press((b.l + b.r) / 2, (b.t + b.b) / 2);
+    game.pointer_release((b.l + b.r) / 2, (b.t + b.b) / 2);
+  }
+  std::string score() { return game.stage().find_quiet("scoreboxbolu")->text(); }
+};
+
+TEST_F(FixtureGame, ScoringKnobScoresOnEveryClickWithoutChangingAgain) {
+  EXPECT_FALSE(game.stage().is_shown("apinyala"));
+  for (int i = 0; i < 3; ++i) click("ons");
+  EXPECT_EQ(score(), "30");
+  EXPECT_EQ(game.stage().find_quiet("ons")->frame(), 2);
+  EXPECT_TRUE(game.stage().is_shown("apinyala"));
+  EXPECT_EQ(platform.sounding().size(), 3u) << "benar on every scoring turn";
+}
+
+TEST_F(FixtureGame, FlameSwitchScoresOnEveryClick) {
+  click("api");
+  click("api");
+  EXPECT_EQ(score(), "20");
+}
+
+}  // namespace
