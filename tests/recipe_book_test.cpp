@@ -55,6 +55,7 @@ TEST_P(RecipeBookTest, PagesAlternateAnyNumberOfTimesEachTurnOnce) {
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->bindings().size(), 1u);
     game.ask("click " + std::string(card.next));
+    ASSERT_NE(card_on_stage(game, card.card_class), nullptr);
     EXPECT_EQ(card_on_stage(game, card.card_class)->frame(), 2);
     const shell::Element* previous = game.stage().find_quiet(card.previous);
     ASSERT_NE(previous, nullptr);
@@ -62,6 +63,7 @@ TEST_P(RecipeBookTest, PagesAlternateAnyNumberOfTimesEachTurnOnce) {
     EXPECT_EQ(previous->bindings().size(), 1u);
     EXPECT_EQ(game.stage().find_quiet(card.next), nullptr) << "page 1's control leaves with page 1";
     game.ask("click " + std::string(card.previous));
+    ASSERT_NE(card_on_stage(game, card.card_class), nullptr);
     EXPECT_EQ(card_on_stage(game, card.card_class)->frame(), 1);
   }
 }
@@ -73,6 +75,7 @@ TEST_P(RecipeBookTest, BackLandsOnTheSameListAndOpeningAgainShowsPageOne) {
   game.ask("click back");
   EXPECT_EQ(game.screen(), "resep/" + std::to_string(card.list) + " " + std::to_string(card.list + 4));
   game.ask("click " + std::string(card.snack));
+  ASSERT_NE(card_on_stage(game, card.card_class), nullptr);
   EXPECT_EQ(card_on_stage(game, card.card_class)->frame(), 1);
   game.ask("click back");
   game.ask(card.list == 1 ? "click backr" : "click back");
