@@ -1,14 +1,14 @@
 #include "artwork/loader.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <set>
 
 #include "artwork/embedded.h"
+#include "artwork/yaml_doc.h"
 #include "shell/scene_table.h"
 
 namespace artwork {
@@ -25,9 +25,7 @@ namespace {
   throw ArtworkError(at.str() + ": " + what);
 }
 
-SourceLoc loc(const std::string& file, const YAML::Node& n) {
-  return {file, n.Mark().line + 1};
-}
+SourceLoc loc(const std::string& file, const YamlNode& n) { return {file, n.line()}; }
 
 std::string stem(const std::string& path) {
   auto slash = path.find_last_of('/');
@@ -73,34 +71,42 @@ struct Context {
   int frames;            // frames of the timeline the placement is on
 };
 
-int as_int(const std::string& file, const YAML::Node& n, const char* what) {
-  try {
-    return n.as<int>();
-  } catch (const YAML::Exception&) {
+int as_int(const std::string& file, const YamlNode& n, const char* what) {
+  std::string t = n.scalar();
+  int v = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (!n.is_scalar() || t.empty() || ec != std::errc() || end != t.data() + t.size())
     fail(loc(file, n), std::string(what) + " must be a whole number");
-  }
+  return v;
 }
 
-double as_number(const std::string& file, const YAML::Node& n, const char* what) {
-  try {
-    return n.as<double>();
-  } catch (const YAML::Exception&) {
-    fail(loc(file, n), std::string(what) + " must be a number");
-  }
+double as_number(const std::string& file, const YamlNode& n, const char* what) {
+  std::string t = n.scalar();
+  char* end = nullptr;
+  double v = t.empty() ? 0 : std::strtod(t.c_str(), &end);
+  if (!n.is_scalar() || t.empty() || *end != 0) fail(loc(file, n), std::string(what) + " must be a number");
+  return v;
 }
 
-std::string as_text(const std::string& file, const YAML::Node& n, const char* what) {
-  if (!n.IsScalar()) fail(loc(file, n), std::string(what) + " must be a text");
-  return n.as<std::string>();
+bool as_bool(const std::string& file, const YamlNode& n, const char* what) {
+  std::string t = n.scalar();
+  if (t == "true" || t == "yes") return true;
+  if (t == "false" || t == "no") return false;
+  fail(loc(file, n), std::string(what) + " must be true or false");
 }
 
-std::pair<double, double> as_pair(const std::string& file, const YAML::Node& n, const char* what) {
-  if (!n.IsSequence() || n.size() != 2)
-    fail(loc(file, n), std::string(what) + " must be a pair [a, b]");
-  return {as_number(file, n[0], what), as_number(file, n[1], what)};
+std::string as_text(const std::string& file, const YamlNode& n, const char* what) {
+  if (!n.is_scalar()) fail(loc(file, n), std::string(what) + " must be a text");
+  return n.scalar();
 }
 
-shell::Align as_align(const std::string& file, const YAML::Node& n) {
+std::pair<double, double> as_pair(const std::string& file, const YamlNode& n, const char* what) {
+  std::vector<YamlNode> items = n.items();
+  if (!n.is_sequence() || items.size() != 2) fail(loc(file, n), std::string(what) + " must be a pair [a, b]");
+  return {as_number(file, items[0], what), as_number(file, items[1], what)};
+}
+
+shell::Align as_align(const std::string& file, const YamlNode& n) {
   std::string a = as_text(file, n, "align");
   if (a == "left") return shell::Align::Left;
   if (a == "center") return shell::Align::Center;
@@ -108,17 +114,17 @@ shell::Align as_align(const std::string& file, const YAML::Node& n) {
   fail(loc(file, n), "align must be left, center or right");
 }
 
-Placement read_placement(const Context& cx, const YAML::Node& n) {
+Placement read_placement(const Context& cx, const YamlNode& n) {
   SourceLoc at = loc(cx.file, n);
-  if (!n.IsMap()) fail(at, "a layer must be a map");
+  if (!n.is_map()) fail(at, "a layer must be a map");
   static const std::set<std::string> kinds{"symbol", "picture", "label", "textbox"};
   static const std::set<std::string> others{"name", "at", "size", "frames", "screens",
                                             "font", "bold", "color", "align", "opacity"};
   Placement p;
   p.where = at;
   int kind_count = 0;
-  for (const auto& kv : n) {
-    std::string key = kv.first.as<std::string>();
+  for (const auto& kv : n.pairs()) {
+    std::string key = kv.first.scalar();
     if (kinds.count(key)) {
       ++kind_count;
       if (key == "symbol") p.type = PlacementType::Symbol, p.ref = as_text(cx.file, kv.second, "symbol");
@@ -136,7 +142,7 @@ Placement read_placement(const Context& cx, const YAML::Node& n) {
   if (n["at"]) std::tie(p.x, p.y) = as_pair(cx.file, n["at"], "at");
   if (n["size"]) std::tie(p.w, p.h) = as_pair(cx.file, n["size"], "size");
   if (n["font"]) p.style.size = as_number(cx.file, n["font"], "font");
-  if (n["bold"]) p.style.bold = n["bold"].as<bool>(false);
+  if (n["bold"]) p.style.bold = as_bool(cx.file, n["bold"], "bold");
   if (n["color"]) p.style.color = as_text(cx.file, n["color"], "color");
   if (n["align"]) p.style.align = as_align(cx.file, n["align"]);
   if (n["opacity"]) {
@@ -146,8 +152,8 @@ Placement read_placement(const Context& cx, const YAML::Node& n) {
 
   p.first = 1;
   p.last = cx.frames;
-  if (const YAML::Node span = n[cx.span_key]) {
-    if (span.IsSequence()) {
+  if (const YamlNode span = n[cx.span_key]) {
+    if (span.is_sequence()) {
       auto [a, b] = as_pair(cx.file, span, cx.span_key);
       p.first = static_cast<int>(a), p.last = static_cast<int>(b);
     } else {
@@ -164,28 +170,28 @@ Placement read_placement(const Context& cx, const YAML::Node& n) {
   return p;
 }
 
-std::vector<Placement> read_layers(const Context& cx, const YAML::Node& layers) {
+std::vector<Placement> read_layers(const Context& cx, const YamlNode& layers) {
   std::vector<Placement> out;
   if (!layers) return out;
-  if (!layers.IsSequence()) fail(loc(cx.file, layers), "layers must be a list");
-  for (const auto& n : layers) out.push_back(read_placement(cx, n));
+  if (!layers.is_sequence()) fail(loc(cx.file, layers), "layers must be a list");
+  for (const auto& n : layers.items()) out.push_back(read_placement(cx, n));
   return out;
 }
 
 // ---- symbols and scenes --------------------------------------------------
 
 void read_symbols(const SourceFile& f, shell::Library& lib) {
-  YAML::Node doc = YAML::Load(std::string(f.data));
-  const YAML::Node symbols = doc["symbols"];
-  if (!symbols || !symbols.IsMap()) fail({f.path, 1}, "expected a map 'symbols:'");
-  for (const auto& kv : symbols) {
+  YamlDocument doc(f.data);
+  const YamlNode symbols = doc.root()["symbols"];
+  if (!symbols || !symbols.is_map()) fail({f.path, 1}, "expected a map 'symbols:'");
+  for (const auto& kv : symbols.pairs()) {
     Symbol s;
-    s.name = kv.first.as<std::string>();
+    s.name = kv.first.scalar();
     s.where = loc(f.path, kv.first);
-    const YAML::Node& n = kv.second;
-    if (!n.IsMap()) fail(s.where, "symbol '" + s.name + "' must be a map");
-    for (const auto& key : n) {
-      std::string k = key.first.as<std::string>();
+    const YamlNode& n = kv.second;
+    if (!n.is_map()) fail(s.where, "symbol '" + s.name + "' must be a map");
+    for (const auto& key : n.pairs()) {
+      std::string k = key.first.scalar();
       if (k != "type" && k != "frames" && k != "stops" && k != "layers")
         fail(loc(f.path, key.first), "unknown key '" + k + "'");
     }
@@ -196,8 +202,9 @@ void read_symbols(const SourceFile& f, shell::Library& lib) {
     if (n["frames"]) s.frames = as_int(f.path, n["frames"], "frames");
     if (s.frames < 1) fail(s.where, "a symbol needs at least one frame");
     if (s.type == SymbolType::Button && s.frames != 1) fail(s.where, "a button has one frame");
-    if (const YAML::Node stops = n["stops"]) {
-      for (const auto& st : stops) s.stops.push_back(as_int(f.path, st, "stops"));
+    if (const YamlNode stops = n["stops"]) {
+      if (!stops.is_sequence()) fail(loc(f.path, stops), "stops must be a list of frames");
+      for (const auto& st : stops.items()) s.stops.push_back(as_int(f.path, st, "stops"));
     }
     s.placements = read_layers({f.path, "frames", s.frames}, n["layers"]);
     if (lib.symbols.count(s.name)) fail(s.where, "symbol '" + s.name + "' is defined twice");
@@ -206,7 +213,8 @@ void read_symbols(const SourceFile& f, shell::Library& lib) {
 }
 
 void read_scene(const SourceFile& f, shell::Library& lib, std::set<std::string>& seen) {
-  YAML::Node doc = YAML::Load(std::string(f.data));
+  YamlDocument yaml(f.data);
+  YamlNode doc = yaml.root();
   SourceLoc at{f.path, 1};
   if (!doc["scene"]) fail(at, "expected 'scene:' with the scene's name");
   std::string name = as_text(f.path, doc["scene"], "scene");
@@ -271,8 +279,10 @@ shell::Library load(const std::vector<SourceFile>& files) {
       if (!starts_with(f.path, dir) || !ends_with(f.path, ext)) continue;
       try {
         read(f);
-      } catch (const YAML::Exception& e) {
-        throw ArtworkError(f.path + ":" + std::to_string(e.mark.line + 1) + ": " + e.msg);
+      } catch (const ArtworkError&) {
+        throw;
+      } catch (const std::runtime_error& e) {  // a YAML syntax error: "LINE: problem"
+        throw ArtworkError(f.path + ":" + e.what());
       }
     }
   };

@@ -1,4 +1,4 @@
-// Reads the scene data (YAML, parsed with yaml-cpp) into the artwork model:
+// Reads the scene data (YAML, parsed with libyaml) into the artwork model:
 // the symbol library (symbols/*.yaml), the pictures (pictures/*.svg, sized
 // from their own width and height) and one file per scene (scenes/*.yaml),
 // joined into the stage's 156 frames. Bad data fails with a message that

@@ -1,0 +1,50 @@
+#include "artwork/yaml_doc.h"
+
+#include <stdexcept>
+
+namespace artwork {
+
+std::string YamlNode::scalar() const {
+  if (!is_scalar()) return {};
+  return std::string(reinterpret_cast<const char*>(node_->data.scalar.value), node_->data.scalar.length);
+}
+
+std::vector<YamlNode> YamlNode::items() const {
+  std::vector<YamlNode> out;
+  if (!is_sequence()) return out;
+  for (yaml_node_item_t* i = node_->data.sequence.items.start; i < node_->data.sequence.items.top; ++i)
+    out.push_back({doc_, yaml_document_get_node(doc_, *i)});
+  return out;
+}
+
+std::vector<std::pair<YamlNode, YamlNode>> YamlNode::pairs() const {
+  std::vector<std::pair<YamlNode, YamlNode>> out;
+  if (!is_map()) return out;
+  for (yaml_node_pair_t* p = node_->data.mapping.pairs.start; p < node_->data.mapping.pairs.top; ++p)
+    out.emplace_back(YamlNode{doc_, yaml_document_get_node(doc_, p->key)},
+                     YamlNode{doc_, yaml_document_get_node(doc_, p->value)});
+  return out;
+}
+
+YamlNode YamlNode::operator[](std::string_view key) const {
+  for (auto& [k, v] : pairs())
+    if (k.is_scalar() && k.scalar() == key) return v;
+  return {};
+}
+
+YamlDocument::YamlDocument(std::string_view text) {
+  yaml_parser_t parser;
+  if (!yaml_parser_initialize(&parser)) throw std::runtime_error("1: out of memory");
+  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  bool ok = yaml_parser_load(&parser, &doc_);
+  std::string problem = ok ? "" : std::to_string(parser.problem_mark.line + 1) + ": " +
+                                      (parser.problem ? parser.problem : "unreadable YAML");
+  yaml_parser_delete(&parser);
+  if (!ok) throw std::runtime_error(problem);
+}
+
+YamlDocument::~YamlDocument() { yaml_document_delete(&doc_); }
+
+YamlNode YamlDocument::root() { return {&doc_, yaml_document_get_root_node(&doc_)}; }
+
+}  // namespace artwork
