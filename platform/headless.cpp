@@ -9,9 +9,7 @@ namespace platform {
 HeadlessPlatform::HeadlessPlatform() : clock_(shell::kFrameMs) {}
 
 EventClock::Ms HeadlessPlatform::sound_length(std::string_view sound) {
-  for (const SoundLength& s : kSoundLengths)
-    if (s.sound == sound) return s.ms;
-  return shell::kFrameMs;
+  return sound_length_ms(sound).value_or(shell::kFrameMs);
 }
 
 void HeadlessPlatform::advance(EventClock::Ms ms) {

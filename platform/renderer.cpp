@@ -2,8 +2,12 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "artwork/embedded.h"
 
@@ -34,10 +38,32 @@ Renderer::~Renderer() {
 }
 
 void Renderer::clear_cache() {
-  for (auto& [key, t] : pictures_) SDL_DestroyTexture(t);
+  for (auto& [key, t] : pictures_) SDL_DestroyTexture(t.texture);
   for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
   pictures_.clear();
   texts_.clear();
+  picture_bytes_ = 0;
+}
+
+void Renderer::trim_cache() {
+  if (picture_bytes_ > kPictureBudget) {
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+      if (it->second.used == draws_) {
+        ++it;
+        continue;
+      }
+      picture_bytes_ -= it->second.bytes;
+      SDL_DestroyTexture(it->second.texture);
+      it = pictures_.erase(it);
+    }
+  }
+  if (texts_.size() > kTextBudget) {
+    std::erase_if(texts_, [this](const auto& entry) {
+      if (entry.second.used == draws_) return false;
+      SDL_DestroyTexture(entry.second.texture);
+      return true;
+    });
+  }
 }
 
 TTF_Font* Renderer::font(bool bold, int px) {
@@ -51,20 +77,80 @@ TTF_Font* Renderer::font(bool bold, int px) {
   return font;
 }
 
-SDL_Texture* Renderer::picture(const std::string& name, int w, int h) {
-  auto key = std::make_tuple(name, w, h);
-  if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
-  SDL_Texture* texture = nullptr;
+namespace {
+
+SDL_Surface* rasterise(const std::string& name, int w, int h) {
+  SDL_Surface* s = nullptr;
   if (const artwork::EmbeddedFile* f = artwork::embedded_file("pictures/" + name + ".svg")) {
     SDL_RWops* rw = SDL_RWFromConstMem(f->data.data(), int(f->data.size()));
-    if (SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h)) {
+    s = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+  }
+  return s;
+}
+
+}  // namespace
+
+SDL_Texture* Renderer::picture(const std::string& name, int w, int h) {
+  auto key = std::make_tuple(name, w, h);
+  auto it = pictures_.find(key);
+  if (it == pictures_.end()) {
+    SDL_Texture* texture = nullptr;
+    if (SDL_Surface* s = rasterise(name, w, h)) {
       texture = SDL_CreateTextureFromSurface(sdl_, s);
       SDL_FreeSurface(s);
     }
-    SDL_RWclose(rw);
+    it = keep_picture(key, texture);
   }
-  pictures_[key] = texture;
-  return texture;
+  it->second.used = draws_;
+  return it->second.texture;
+}
+
+std::map<Renderer::PictureKey, Renderer::PictureTexture>::iterator Renderer::keep_picture(const PictureKey& key,
+                                                                                           SDL_Texture* texture) {
+  long long bytes = texture ? 4ll * std::get<1>(key) * std::get<2>(key) : 0;
+  picture_bytes_ += bytes;
+  return pictures_.insert_or_assign(key, PictureTexture{texture, bytes, draws_}).first;
+}
+
+void Renderer::find_missing(const shell::Element& e, std::vector<PictureKey>& missing) const {
+  if (!e.visible()) return;
+  const shell::Placement& p = e.placement();
+  if (e.kind() == shell::Kind::Picture) {
+    PictureKey key{p.ref, to_px(p.w, scale_), to_px(p.h, scale_)};
+    if (!pictures_.count(key) && std::find(missing.begin(), missing.end(), key) == missing.end())
+      missing.push_back(std::move(key));
+  }
+  for (const auto& c : e.children()) find_missing(*c, missing);
+}
+
+// A new screen or a new window size can need a dozen pictures at once, and
+// rasterising them is most of the time it takes to show them: they are
+// rasterised side by side, one thread per core, the biggest first. Only the
+// textures are made on this thread, as SDL's renderers require.
+void Renderer::rasterise_missing(const shell::Stage& stage) {
+  std::vector<PictureKey> missing;
+  find_missing(stage.root(), missing);
+  if (missing.size() < 2) return;  // picture() makes the one on its own
+  std::sort(missing.begin(), missing.end(), [](const PictureKey& a, const PictureKey& b) {
+    return std::get<1>(a) * std::get<2>(a) > std::get<1>(b) * std::get<2>(b);
+  });
+  std::vector<SDL_Surface*> surfaces(missing.size(), nullptr);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < missing.size();)
+      surfaces[i] = rasterise(std::get<0>(missing[i]), std::get<1>(missing[i]), std::get<2>(missing[i]));
+  };
+  const size_t helpers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), missing.size()) - 1;
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < missing.size(); ++i) {
+    SDL_Texture* texture = surfaces[i] ? SDL_CreateTextureFromSurface(sdl_, surfaces[i]) : nullptr;
+    if (surfaces[i]) SDL_FreeSurface(surfaces[i]);
+    keep_picture(missing[i], texture);
+  }
 }
 
 SDL_Texture* Renderer::text(const shell::Placement& p, const std::string& s, int w, int& tw, int& th) {
@@ -72,19 +158,20 @@ SDL_Texture* Renderer::text(const shell::Placement& p, const std::string& s, int
   auto key = std::make_tuple(s, px, p.style.bold, p.style.color, w, int(p.style.align));
   auto it = texts_.find(key);
   if (it == texts_.end()) {
-    TextTexture made{nullptr, 0, 0};
+    TextTexture made{nullptr, 0, 0, draws_};
     TTF_Font* f = font(p.style.bold, px);
     if (f && !s.empty()) {
       TTF_SetFontWrappedAlign(f, p.style.align == shell::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                  : p.style.align == shell::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                         : TTF_WRAPPED_ALIGN_CENTER);
       if (SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), parse_color(p.style.color), w)) {
-        made = {SDL_CreateTextureFromSurface(sdl_, surf), surf->w, surf->h};
+        made = {SDL_CreateTextureFromSurface(sdl_, surf), surf->w, surf->h, draws_};
         SDL_FreeSurface(surf);
       }
     }
     it = texts_.emplace(key, made).first;
   }
+  it->second.used = draws_;
   tw = it->second.w;
   th = it->second.h;
   return it->second.texture;
@@ -154,7 +241,10 @@ void Renderer::draw(const shell::Stage& stage, double scale, double ox, double o
   oy_ = oy;
   hover_ = stage.hover_target();
   pressed_ = stage.pressed_target();
+  ++draws_;
+  rasterise_missing(stage);
   for (const auto& c : stage.root().children()) draw_node(stage, *c, {});
+  trim_cache();
 }
 
 bool save_shot(const shell::Stage& stage, const std::string& file, std::string& error) {

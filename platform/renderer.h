@@ -1,7 +1,8 @@
 // Draws the stage with SDL2: SVG pictures rasterised by SDL2_image at the
 // real pixel size (sharp at any window size), texts with SDL2_ttf in Andika,
-// both cached until the scale changes. The window and the driver's shot use
-// this one renderer, so a shot is what the window shows.
+// both cached until the scale changes, within a memory budget. Pictures a
+// frame needs anew are rasterised on several threads at once. The window and
+// the driver's shot use this one renderer, so a shot is what the window shows.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -10,6 +11,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "shell/stage.h"
 
@@ -29,6 +31,14 @@ class Renderer {
   // (ox, oy) and `scale` pixels per stage unit; the caller clears and presents.
   void draw(const shell::Stage& stage, double scale, double ox, double oy);
 
+  // What the caches may hold before they let go of what the last frame did
+  // not use: every picture of the game at full-HD scale comes to some 180 MB,
+  // and score and timer boxes leave a new text behind at every change.
+  static constexpr long long kPictureBudget = 64ll << 20;  // bytes of pixels
+  static constexpr size_t kTextBudget = 256;                // texts
+  long long cached_picture_bytes() const { return picture_bytes_; }
+  size_t cached_texts() const { return texts_.size(); }
+
  private:
   struct Look {
     bool hover = false, pressed = false;
@@ -36,20 +46,33 @@ class Renderer {
   };
   void draw_node(const shell::Stage& stage, const shell::Element& e, Look look);
   void draw_texture(SDL_Texture* t, const shell::Rect& r, Look look);
+  using PictureKey = std::tuple<std::string, int, int>;  // name, pixel width, pixel height
+  struct PictureTexture {
+    SDL_Texture* texture;
+    long long bytes;
+    unsigned long used;  // the draw that used it last
+  };
+  struct TextTexture {
+    SDL_Texture* texture;
+    int w, h;
+    unsigned long used;
+  };
   SDL_Texture* picture(const std::string& name, int w, int h);
+  std::map<PictureKey, PictureTexture>::iterator keep_picture(const PictureKey& key, SDL_Texture* texture);
+  void find_missing(const shell::Element& e, std::vector<PictureKey>& missing) const;
+  void rasterise_missing(const shell::Stage& stage);
   SDL_Texture* text(const shell::Placement& p, const std::string& s, int w, int& tw, int& th);
   TTF_Font* font(bool bold, int px);
   void clear_cache();
+  void trim_cache();  // after a draw, when over budget: drops what it did not use
 
   SDL_Renderer* sdl_;
   double scale_ = 0, ox_ = 0, oy_ = 0;
   const shell::Element* hover_ = nullptr;
   const shell::Element* pressed_ = nullptr;
-  std::map<std::tuple<std::string, int, int>, SDL_Texture*> pictures_;
-  struct TextTexture {
-    SDL_Texture* texture;
-    int w, h;
-  };
+  unsigned long draws_ = 0;
+  std::map<PictureKey, PictureTexture> pictures_;
+  long long picture_bytes_ = 0;
   std::map<std::tuple<std::string, int, bool, std::string, int, int>, TextTexture> texts_;
   std::map<std::pair<bool, int>, TTF_Font*> fonts_;
 };

@@ -1,25 +1,25 @@
-// How long each library sound lasts, in ms. The headless twin lets its
-// virtual sounds end after these lengths, so the driver hears the game as
-// the window would.
+// How long each library sound lasts, read from its Ogg Vorbis file built into
+// the binary (assets/sounds/NAME.ogg). The headless twin ends its virtual
+// sounds after these lengths, and the window does the same for the sounds it
+// cannot play aloud, so both hear the game as the speakers would.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace platform {
 
-struct SoundLength {
-  std::string_view sound;
-  long long ms;
-};
+// The sounds the games play, by library name.
+inline constexpr std::array<std::string_view, 6> kLibrarySounds{
+    "opening", "audiobahan", "benar", "salah", "timeout", "winning"};
 
-inline constexpr std::array<SoundLength, 6> kSoundLengths{{
-    {"opening", 16000},
-    {"audiobahan", 10795},
-    {"benar", 650},
-    {"salah", 450},
-    {"timeout", 2200},
-    {"winning", 2600},
-}};
+// Length in ms, rounded, of the Ogg Vorbis stream in `bytes`; nothing when the
+// bytes are not a readable Ogg Vorbis stream.
+std::optional<long long> ogg_length_ms(std::string_view bytes);
+
+// Length in ms of library sound `sound`, decoded once and kept; nothing when
+// the artwork has no such sound.
+std::optional<long long> sound_length_ms(std::string_view sound);
 
 }  // namespace platform

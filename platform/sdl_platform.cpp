@@ -1,0 +1,545 @@
+#include "platform/sdl_platform.h"
+
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_mixer.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "artwork/embedded.h"
+#include "platform/sound_lengths.h"
+
+namespace platform {
+
+namespace {
+
+// Taken while the program starts, before main(), for DAPUR_TIMING.
+const auto kProgramStart = std::chrono::steady_clock::now();
+
+long long ms_since_start() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kProgramStart)
+      .count();
+}
+
+constexpr SDL_Color kBars{0x2B, 0x1A, 0x0E, 255};   // around the stage: dark, warm
+constexpr SDL_Color kPaper{0xFF, 0xF4, 0xDC, 255};  // under the stage, as in the driver's shot
+
+// Enough channels that quick one-shots overlap a loop and each other.
+constexpr int kChannels = 32;
+
+// Which playback each mixer channel plays, 0 for none. The mixer reports a
+// channel's end on the audio thread; a playback is cleared from its channel
+// before a halt, so a halted one is never reported.
+std::array<std::atomic<shell::PlaybackId>, kChannels> g_on_channel{};
+
+std::string env(const char* name) {
+  const char* v = SDL_getenv(name);
+  return v ? v : "";
+}
+
+bool names_software_gl(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (s.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+// Whether a renderer that SDL calls accelerated really draws in software:
+// OpenGL on Mesa's llvmpipe costs some 80 MB and a tenth of a second more
+// than SDL's own software renderer, for nothing in return.
+bool draws_in_software(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0) return false;
+  if (!(info.flags & SDL_RENDERER_ACCELERATED) || (info.flags & SDL_RENDERER_SOFTWARE)) return true;
+  if (std::string_view(info.name).starts_with("opengl")) {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    if (get && get(kGlRenderer)) return names_software_gl(reinterpret_cast<const char*>(get(kGlRenderer)));
+  }
+  return false;
+}
+
+// No render node, no GPU: any OpenGL here would be software. Checked before
+// an OpenGL driver is loaded, since loading one to ask already costs the
+// memory and time that the answer is meant to save.
+bool without_gpu() {
+#ifdef __linux__
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const char* vendor : {"/dev/nvidia0", "/dev/dxg"})
+    if (fs::exists(vendor, ec)) return false;
+  for (const auto& node : fs::directory_iterator("/dev/dri", ec))
+    if (node.path().filename().string().starts_with("renderD")) return false;
+  return true;
+#else
+  return false;
+#endif
+}
+
+// Neither an X server nor a Wayland compositor to ask. (Asking libwayland
+// without XDG_RUNTIME_DIR makes it complain on stderr.)
+bool no_display_server() {
+#ifdef __linux__
+  if (!env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty()) return false;
+  const std::string runtime = env("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  return runtime.empty() || !std::filesystem::exists(runtime + "/wayland-0", ec);
+#else
+  return false;
+#endif
+}
+
+void set_color(SDL_Renderer* r, SDL_Color c) { SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a); }
+
+}  // namespace
+
+SdlPlatform::SdlPlatform() : clock_(shell::kFrameMs) {}
+
+SdlPlatform::~SdlPlatform() {
+  sound_.close();
+  renderer_.reset();
+  if (hand_) SDL_FreeCursor(hand_);
+  if (arrow_) SDL_FreeCursor(arrow_);
+  if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (TTF_WasInit()) TTF_Quit();
+  IMG_Quit();
+  if (sdl_up_) SDL_Quit();
+}
+
+bool SdlPlatform::open(std::string& error) {
+  timing_.open_start = ms_since_start();
+  report_timing_ = !env("DAPUR_TIMING").empty() && env("DAPUR_TIMING") != "0";
+  SDL_SetHint(SDL_HINT_APP_NAME, "Dapur Nusantara");
+  // A windowed game should not switch the desktop's compositor off.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Unless told which video driver to use, SDL falls back on its offscreen
+  // one when there is no display, and the window would open where no one
+  // sees it.
+  const bool driver_named = !env("SDL_VIDEODRIVER").empty();
+  if (!driver_named && no_display_server()) return error = "DISPLAY is not set", false;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return error = SDL_GetError(), false;
+  sdl_up_ = true;
+  if (const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+      !driver_named && (driver == "offscreen" || driver == "dummy"))
+    return error = "no display at DISPLAY=" + env("DISPLAY"), false;
+
+  int w = kStageWidth, h = kStageHeight;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+      (usable.w < w || usable.h < h)) {
+    double s = std::min(double(usable.w) / w, double(usable.h) / h);
+    w = int(w * s);
+    h = int(h * s);
+  }
+  window_ = SDL_CreateWindow("Dapur Nusantara", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) return error = SDL_GetError(), false;
+  SDL_SetWindowMinimumSize(window_, kStageWidth / 4, kStageHeight / 4);
+  if (!create_renderer(error)) return false;
+  renderer_ = std::make_unique<Renderer>(sdl_renderer_);
+  // Warm and dark from the start, not black, while the artwork gets ready.
+  set_color(sdl_renderer_, kBars);
+  SDL_RenderClear(sdl_renderer_);
+  SDL_RenderPresent(sdl_renderer_);
+
+  arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  if (arrow_) SDL_SetCursor(arrow_);
+  timing_.open_end = ms_since_start();
+  return true;
+}
+
+bool SdlPlatform::create_renderer(std::string& error) {
+  // DAPUR_RENDERER=software or =gpu overrides the choice (for measuring
+  // both); a renderer named through SDL_RENDER_DRIVER is taken as it is.
+  const std::string want = env("DAPUR_RENDERER");
+  const bool chosen = want == "gpu" || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  bool software = want == "software";
+  if (!software && !chosen) {
+    const std::string gl_soft = env("LIBGL_ALWAYS_SOFTWARE");
+    software = (!gl_soft.empty() && gl_soft != "0") || without_gpu();
+  }
+  if (!software) {
+    sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdl_renderer_ && chosen) sdl_renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (sdl_renderer_ && !chosen && draws_in_software(sdl_renderer_)) {
+      SDL_DestroyRenderer(sdl_renderer_);
+      sdl_renderer_ = nullptr;
+    }
+  }
+  if (!sdl_renderer_) {
+    // SDL's own rasteriser straight into the window's X image (MIT-SHM),
+    // without an OpenGL texture in between.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!sdl_renderer_) return error = SDL_GetError(), false;
+  return true;
+}
+
+std::string SdlPlatform::renderer_name() const {
+  SDL_RendererInfo info;
+  if (!sdl_renderer_ || SDL_GetRendererInfo(sdl_renderer_, &info) != 0) return "none";
+  return info.name;
+}
+
+// ---- sound -------------------------------------------------------------------
+
+namespace {
+
+std::atomic<bool> g_sound_open{false};
+
+Uint32 sound_event() { return SdlSound::event_type(); }
+
+void channel_finished(int channel) {  // on the audio thread
+  if (channel < 0 || channel >= kChannels) return;
+  shell::PlaybackId id = g_on_channel[channel].exchange(0);
+  if (id == 0 || sound_event() == Uint32(-1)) return;  // stopped, not finished
+  SDL_Event e{};
+  e.type = sound_event();
+  e.user.code = id;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+Uint32 SdlSound::event_type() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+bool SdlSound::start(std::string& why) {
+  if (started_) return open_;
+  started_ = true;
+  open_ = open_device(why);
+  if (open_) {
+    Mix_AllocateChannels(kChannels);
+    Mix_ChannelFinished(channel_finished);
+    for (std::string_view name : kLibrarySounds) {
+      const std::string path = "sounds/" + std::string(name) + ".ogg";
+      const artwork::EmbeddedFile* f = artwork::embedded_file(path);
+      Mix_Chunk* chunk = nullptr;
+      if (f) chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(f->data.data(), int(f->data.size())), 1);
+      if (chunk) chunks_.emplace(name, chunk);
+      else std::fprintf(stderr, "dapur: cannot load %s: %s\n", path.c_str(), f ? Mix_GetError() : "not built in");
+    }
+  }
+  auto waiting = std::move(pending_);
+  pending_.clear();
+  for (const auto& [id, sound] : waiting) start_playback(id, sound);
+  return open_;
+}
+
+bool SdlSound::open_device(std::string& why) {
+  if (sound_event() == Uint32(-1)) return why = "no SDL event left for the ends of sounds", false;
+  if (g_sound_open.exchange(true)) return why = "the sound is open already", false;
+  for (auto& playback : g_on_channel) playback = 0;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    why = Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  } else {
+    why = SDL_GetError();
+  }
+  g_sound_open = false;
+  return false;
+}
+
+void SdlSound::close() {
+  if (!open_) return;
+  for (auto& playback : g_on_channel) playback = 0;  // what the halt ends did not finish
+  Mix_ChannelFinished(nullptr);
+  Mix_HaltChannel(-1);
+  for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
+  chunks_.clear();
+  audible_.clear();
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  open_ = false;
+  g_sound_open = false;
+}
+
+shell::PlaybackId SdlSound::play(std::string_view sound) {
+  const shell::PlaybackId id = next_playback_++;
+  if (!started_) pending_.push_back({id, std::string(sound)});
+  else start_playback(id, sound);
+  return id;
+}
+
+void SdlSound::start_playback(shell::PlaybackId id, std::string_view sound) {
+  if (auto it = chunks_.find(sound); open_ && it != chunks_.end()) {
+    // A channel of our own choosing, free and unclaimed, so that no late end
+    // of an earlier playback on it can be taken for this one's.
+    for (int ch = 0; ch < kChannels; ++ch) {
+      if (g_on_channel[ch] != 0 || Mix_Playing(ch)) continue;
+      g_on_channel[ch] = id;
+      if (Mix_PlayChannel(ch, it->second, 0) == ch) {
+        audible_.insert(id);
+        return;
+      }
+      g_on_channel[ch] = 0;
+      break;
+    }
+  }
+  // Not heard: it still lasts its real length, so that loops and "after the
+  // sound" steps keep their pace (and a silent loop does not spin).
+  clock_.add_sound_end(id, sound_length_ms(sound).value_or(shell::kFrameMs));
+}
+
+void SdlSound::stop_all() {
+  for (auto& playback : g_on_channel) playback = 0;  // before the halt: not an end
+  if (open_) Mix_HaltChannel(-1);
+  audible_.clear();  // an end already on its way is dropped on arrival
+  pending_.clear();
+  clock_.remove_all_sound_ends();
+}
+
+shell::PlaybackId SdlSound::ended(const SDL_Event& event) {
+  if (event.type != sound_event() || sound_event() == Uint32(-1)) return 0;
+  return audible_.erase(event.user.code) ? event.user.code : 0;
+}
+
+void SdlPlatform::start_sound() {
+  const long long begin = ms_since_start();
+  std::string why;
+  if (!sound_.start(why)) std::fprintf(stderr, "dapur: no sound: %s\n", why.c_str());
+  if (report_timing_)
+    std::fprintf(stderr, "dapur: sound %s after %lld ms more\n", sound_.audible() ? "ready" : "given up",
+                 ms_since_start() - begin);
+}
+
+shell::PlaybackId SdlPlatform::play_sound(std::string_view sound) { return sound_.play(sound); }
+
+void SdlPlatform::stop_all_sounds() { sound_.stop_all(); }
+
+// ---- time ----------------------------------------------------------------------
+
+shell::TimerId SdlPlatform::start_timer(int period_ms) { return clock_.add_timer(period_ms); }
+
+void SdlPlatform::stop_timer(shell::TimerId id) { clock_.remove_timer(id); }
+
+void SdlPlatform::end(int exit_code) {
+  if (!exit_code_) exit_code_ = exit_code;
+}
+
+EventClock::Ms SdlPlatform::elapsed() const { return EventClock::Ms(SDL_GetTicks64() - origin_); }
+
+void SdlPlatform::catch_up() {
+  const EventClock::Ms now = elapsed();
+  // After a stall (a suspended process, a blocked window) the missed frames
+  // are dropped rather than played in a burst; countdowns keep every tick.
+  if (now - clock_.now() > 1000) clock_.skip_frames_before(now);
+  while (game_ && running()) {
+    auto due = clock_.next_due(now);
+    if (!due) break;
+    clock_.consume(*due);
+    switch (due->kind) {
+      case EventClock::Kind::Timer: game_->timer_tick(due->id); break;
+      case EventClock::Kind::SoundEnd: game_->sound_completed(due->id); break;
+      case EventClock::Kind::Frame: game_->frame_tick(); break;
+    }
+  }
+  if (running()) clock_.advance_to(now);
+}
+
+int SdlPlatform::ms_until_next_due() const {
+  auto due = clock_.next_due(std::numeric_limits<EventClock::Ms>::max());
+  EventClock::Ms wait = due ? due->at - elapsed() : 1000;
+  return int(std::clamp<EventClock::Ms>(wait, 0, 1000));
+}
+
+int SdlPlatform::run() {
+  if (!game_ || !window_) return 1;
+  origin_ = SDL_GetTicks64() - Uint64(clock_.now());
+  SDL_Event event;
+  bool pending = false;
+  while (running()) {
+    catch_up();
+    if (pending && running()) handle(event);
+    while (running() && SDL_PollEvent(&event)) {
+      catch_up();  // what fell due before this event comes first
+      if (running()) handle(event);
+    }
+    if (!running()) break;
+    draw_if_changed();
+    update_cursor();
+    // Decoding the sounds takes about as long as everything before the
+    // first frame; the window shows first, the title music follows.
+    if (!sound_.started()) {
+      start_sound();
+      continue;
+    }
+    pending = SDL_WaitEventTimeout(&event, ms_until_next_due()) == 1;
+  }
+  if (report_timing_)
+    std::fprintf(stderr, "dapur: drew %ld frames in %lld ms\n", frames_drawn_, static_cast<long long>(elapsed()));
+  return *exit_code_;
+}
+
+// ---- input -----------------------------------------------------------------------
+
+SdlPlatform::Letterbox SdlPlatform::letterbox() const {
+  Letterbox b;
+  if (SDL_GetRendererOutputSize(sdl_renderer_, &b.w, &b.h) != 0 || b.w <= 0 || b.h <= 0) return b;
+  b.scale = std::min(double(b.w) / kStageWidth, double(b.h) / kStageHeight);
+  b.ox = std::floor((b.w - kStageWidth * b.scale) / 2);
+  b.oy = std::floor((b.h - kStageHeight * b.scale) / 2);
+  return b;
+}
+
+void SdlPlatform::window_to_stage(double wx, double wy, double& x, double& y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  Letterbox b = letterbox();
+  // Window points become output pixels (more of them on a high-DPI screen).
+  double px = ww > 0 ? wx * b.w / ww : wx, py = wh > 0 ? wy * b.h / wh : wy;
+  x = (px - b.ox) / b.scale;
+  y = (py - b.oy) / b.scale;
+}
+
+void SdlPlatform::fraction_to_stage(float fx, float fy, double& x, double& y) const {
+  Letterbox b = letterbox();
+  x = (fx * b.w - b.ox) / b.scale;
+  y = (fy * b.h - b.oy) / b.scale;
+}
+
+void SdlPlatform::handle(const SDL_Event& event) {
+  if (!game_) return;
+  double x = 0, y = 0;
+  // Once the pointer is lifted off a touch screen or leaves the window,
+  // nothing is under it any more: no control stays lit.
+  auto pointer_gone = [&] {
+    if (!game_->stage().dragged()) game_->pointer_move(-1, -1);
+  };
+  auto from_touch_screen = [](const SDL_TouchFingerEvent& f) {
+    return f.touchId != SDL_MOUSE_TOUCHID && SDL_GetTouchDeviceType(f.touchId) == SDL_TOUCH_DEVICE_DIRECT;
+  };
+
+  switch (event.type) {
+    case SDL_QUIT: end(0); break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: end(0); break;
+        case SDL_WINDOWEVENT_LEAVE:
+          if (!finger_ && SDL_GetMouseState(nullptr, nullptr) == 0) pointer_gone();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: dirty_ = true; break;
+        default: break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET: dirty_ = true; break;
+    case SDL_RENDER_DEVICE_RESET:  // every texture is gone: rasterise afresh
+      renderer_ = std::make_unique<Renderer>(sdl_renderer_);
+      dirty_ = true;
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
+        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        dirty_ = true;
+      }
+      break;
+    // SDL repeats every touch as a mouse event too; the finger events below
+    // already carry it, so those copies are dropped.
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+      window_to_stage(event.button.x, event.button.y, x, y);
+      game_->pointer_press(x, y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+      window_to_stage(event.button.x, event.button.y, x, y);
+      game_->pointer_release(x, y);
+      break;
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+      window_to_stage(event.motion.x, event.motion.y, x, y);
+      game_->pointer_move(x, y);
+      break;
+    // One finger at a time is the pointer; others are ignored while it is down.
+    case SDL_FINGERDOWN:
+      if (finger_ || !from_touch_screen(event.tfinger)) break;
+      finger_ = event.tfinger.fingerId;
+      fraction_to_stage(event.tfinger.x, event.tfinger.y, x, y);
+      game_->pointer_press(x, y);
+      break;
+    case SDL_FINGERMOTION:
+      if (!finger_ || *finger_ != event.tfinger.fingerId || !from_touch_screen(event.tfinger)) break;
+      fraction_to_stage(event.tfinger.x, event.tfinger.y, x, y);
+      game_->pointer_move(x, y);
+      break;
+    case SDL_FINGERUP:
+      if (!finger_ || *finger_ != event.tfinger.fingerId || !from_touch_screen(event.tfinger)) break;
+      finger_.reset();
+      fraction_to_stage(event.tfinger.x, event.tfinger.y, x, y);
+      game_->pointer_release(x, y);
+      if (running()) pointer_gone();
+      break;
+    default:
+      if (shell::PlaybackId id = sound_.ended(event)) game_->sound_completed(id);
+      break;
+  }
+}
+
+// ---- drawing ---------------------------------------------------------------------
+
+void SdlPlatform::draw_if_changed() {
+  const shell::Stage& stage = game_->stage();
+  if (!dirty_ && stage.revision() == drawn_revision_) return;
+  if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;  // drawn on return
+  Letterbox b = letterbox();
+  if (b.w <= 0 || b.h <= 0) return;
+
+  const long long draw_start = ms_since_start();
+  set_color(sdl_renderer_, kBars);
+  SDL_RenderClear(sdl_renderer_);
+  const SDL_Rect paper{int(b.ox), int(b.oy), int(std::lround(kStageWidth * b.scale)),
+                       int(std::lround(kStageHeight * b.scale))};
+  set_color(sdl_renderer_, kPaper);
+  SDL_RenderFillRect(sdl_renderer_, &paper);
+  SDL_RenderSetClipRect(sdl_renderer_, &paper);  // a tool dragged off the stage stays off the bars
+  renderer_->draw(stage, b.scale, b.ox, b.oy);
+  SDL_RenderSetClipRect(sdl_renderer_, nullptr);
+  SDL_RenderPresent(sdl_renderer_);
+  drawn_revision_ = stage.revision();
+  dirty_ = false;
+  ++frames_drawn_;
+
+  if (!presented_) {
+    presented_ = true;
+    if (report_timing_) {
+      const long long now = ms_since_start();
+      std::fprintf(stderr,
+                   "dapur: first frame after %lld ms (window open %lld-%lld, drawing %lld-%lld; %s renderer, "
+                   "%dx%d)\n",
+                   now, timing_.open_start, timing_.open_end, draw_start, now, renderer_name().c_str(), b.w, b.h);
+    }
+  }
+}
+
+void SdlPlatform::update_cursor() {
+  bool hand = game_->stage().hover_target() != nullptr;
+  if (hand == hand_shown_) return;
+  hand_shown_ = hand;
+  if (SDL_Cursor* c = hand ? hand_ : arrow_) SDL_SetCursor(c);
+}
+
+}  // namespace platform

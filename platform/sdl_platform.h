@@ -1,0 +1,163 @@
+// The game's window: SDL2 video, input, audio and the real clock behind
+// shell::Platform. The 1280 x 720 stage is letterboxed into a resizable
+// window (F11: full screen), pictures are rasterised at the window's real
+// pixel size, and the stage is redrawn only when it changed, so a resting
+// screen costs next to no CPU. Frame ticks, countdown timers and silent
+// sounds are ordered by an EventClock that follows SDL's millisecond clock.
+//
+// The sound opens just after the first frame is shown, since decoding the
+// sounds (some 50 ms) would delay it; what plays before then starts with it. Without an audio device the game goes on silently:
+// playbacks still get ids and still end after their real length (SdlSound).
+// Everything runs on the thread that calls run(); only the mixer's "channel
+// finished" notice comes from the audio thread, as an SDL event.
+//
+// DAPUR_TIMING=1 reports on stderr how long the first frame and the sound
+// took; DAPUR_RENDERER=software or =gpu overrides the choice of renderer.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/event_clock.h"
+#include "platform/renderer.h"
+#include "shell/game.h"
+#include "shell/platform.h"
+
+struct Mix_Chunk;
+
+namespace platform {
+
+// Library sounds on SDL2_mixer channels, so that one-shots overlap. Every
+// playback gets an id. The end of one that is heard comes from the audio
+// thread as an SDL event, for ended() on the main thread; one that cannot be
+// heard (no device, every channel busy) ends on the EventClock after the
+// sound's real length instead. A stopped playback never ends. Playbacks
+// asked for before start() wait for it. One SdlSound is open at a time.
+class SdlSound {
+ public:
+  explicit SdlSound(EventClock& clock) : clock_(clock) {}
+  ~SdlSound() { close(); }
+  SdlSound(const SdlSound&) = delete;
+  SdlSound& operator=(const SdlSound&) = delete;
+
+  // Opens the device (44100 Hz stereo), decodes the library sounds and
+  // starts what waited. False, with the reason, without a device: from then
+  // on every playback is silent.
+  bool start(std::string& why);
+  void close();  // before SDL_Quit
+  bool started() const { return started_; }
+  bool audible() const { return open_; }
+
+  shell::PlaybackId play(std::string_view sound);
+  void stop_all();
+  // The playback whose end this event reports; 0 for any other event and
+  // for the end of a playback that was stopped.
+  shell::PlaybackId ended(const SDL_Event& event);
+  static Uint32 event_type();  // of the events that carry the ends
+
+ private:
+  bool open_device(std::string& why);
+  void start_playback(shell::PlaybackId id, std::string_view sound);
+
+  EventClock& clock_;
+  bool started_ = false;
+  bool open_ = false;
+  std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
+  std::set<shell::PlaybackId> audible_;  // playing on a mixer channel
+  struct Waiting {
+    shell::PlaybackId id;
+    std::string sound;
+  };
+  std::vector<Waiting> pending_;  // asked for before start()
+  shell::PlaybackId next_playback_ = 1;
+};
+
+class SdlPlatform : public shell::Platform {
+ public:
+  SdlPlatform();
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // Opens the window, picks the renderer and opens the sound. False, with
+  // the reason, when there is no window to be had; no sound is no failure
+  // (one warning line on stderr, then silence).
+  bool open(std::string& error);
+
+  // The game to deliver events to; set once, after open(), before run().
+  void attach(shell::Game& game) { game_ = &game; }
+
+  // Delivers events until the window is closed (returns 0) or the game ends
+  // (returns the code it ended with).
+  int run();
+
+  // Which way the stage is drawn: SDL's renderer name ("software", "opengl", ...).
+  std::string renderer_name() const;
+  SDL_Window* window() const { return window_; }
+
+  // shell::Platform
+  shell::PlaybackId play_sound(std::string_view sound) override;
+  void stop_all_sounds() override;
+  shell::TimerId start_timer(int period_ms) override;
+  void stop_timer(shell::TimerId id) override;
+  void end(int exit_code) override;
+
+ private:
+  // Where the stage lies in the output, in pixels.
+  struct Letterbox {
+    double scale = 1, ox = 0, oy = 0;
+    int w = 0, h = 0;  // output size in pixels
+  };
+  Letterbox letterbox() const;
+  // A window point (mouse) or a fraction of the window (touch) on the stage.
+  void window_to_stage(double wx, double wy, double& x, double& y) const;
+  void fraction_to_stage(float fx, float fy, double& x, double& y) const;
+
+  bool create_renderer(std::string& error);
+  void start_sound();  // after the first frame
+
+  EventClock::Ms elapsed() const;
+  void catch_up();  // delivers every timed event due by now, in order
+  int ms_until_next_due() const;
+  void handle(const SDL_Event& event);
+  void draw_if_changed();
+  void update_cursor();
+  bool running() const { return !exit_code_.has_value(); }
+
+  shell::Game* game_ = nullptr;
+  EventClock clock_;
+  Uint64 origin_ = 0;  // SDL_GetTicks64() at the clock's 0
+  std::optional<int> exit_code_;
+
+  bool sdl_up_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_renderer_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+  SDL_Cursor* arrow_ = nullptr;
+  SDL_Cursor* hand_ = nullptr;
+  bool hand_shown_ = false;
+
+  unsigned long drawn_revision_ = 0;
+  bool dirty_ = true;  // the window needs a redraw whatever the stage says
+  bool presented_ = false;
+  long frames_drawn_ = 0;
+  bool report_timing_ = false;  // DAPUR_TIMING=1: how long the first frame took, on stderr
+  struct {
+    long long open_start = 0, open_end = 0;  // ms since the program started
+  } timing_;
+
+  // The one finger that acts as the pointer while it is down.
+  std::optional<SDL_FingerID> finger_;
+
+  SdlSound sound_{clock_};
+};
+
+}  // namespace platform

@@ -1,0 +1,185 @@
+// The window's sound on SDL's dummy audio device, which plays in real time
+// without speakers: each playback's end arrives once, on the main thread,
+// with its id; a stopped playback never ends, not even when its end was
+// already on its way; and playbacks that cannot be heard end on the clock
+// after the sound's real length.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/sdl_platform.h"
+#include "platform/sound_lengths.h"
+
+namespace {
+
+using platform::EventClock;
+using platform::SdlSound;
+using shell::PlaybackId;
+
+struct SdlSoundTest : ::testing::Test {
+  EventClock clock{shell::kFrameMs};
+
+  void SetUp() override { use_driver("dummy"); }
+  void TearDown() override { SDL_Quit(); }
+
+  static void use_driver(const char* driver) {
+    SDL_Quit();
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  }
+
+  struct Heard {
+    std::vector<PlaybackId> ended;  // what ended() reported, in order
+    int raw = 0;                    // every sound event, reported or not
+    Uint64 first_ms = 0;            // after how long the first end came
+  };
+  // Takes events for up to `ms`; stops `grace_ms` after `last` has ended.
+  static Heard listen(SdlSound& sound, int ms, std::optional<PlaybackId> last = {}, int grace_ms = 300) {
+    Heard h;
+    const Uint64 start = SDL_GetTicks64();
+    Uint64 deadline = start + Uint64(ms);
+    SDL_Event e;
+    while (SDL_GetTicks64() < deadline) {
+      if (SDL_WaitEventTimeout(&e, 10) != 1) continue;
+      if (e.type == SdlSound::event_type()) ++h.raw;
+      PlaybackId id = sound.ended(e);
+      if (id == 0) continue;
+      if (h.ended.empty()) h.first_ms = SDL_GetTicks64() - start;
+      h.ended.push_back(id);
+      if (last && id == *last) deadline = std::min(deadline, SDL_GetTicks64() + Uint64(grace_ms));
+    }
+    return h;
+  }
+
+  // The sound ends due on a copy of the clock, by id, with their times.
+  std::vector<std::pair<EventClock::Ms, int>> clock_ends(EventClock::Ms until = 60000) const {
+    EventClock c = clock;
+    std::vector<std::pair<EventClock::Ms, int>> ends;
+    while (auto due = c.next_due(until)) {
+      c.consume(*due);
+      if (due->kind == EventClock::Kind::SoundEnd) ends.emplace_back(due->at, due->id);
+    }
+    return ends;
+  }
+};
+
+TEST_F(SdlSoundTest, EachEndArrivesOnceWithItsIdAfterTheSoundPlayed) {
+  SdlSound sound(clock);
+  std::string why;
+  ASSERT_TRUE(sound.start(why)) << why;
+  PlaybackId benar = sound.play("benar");
+  PlaybackId salah = sound.play("salah");
+  EXPECT_NE(benar, salah);
+  Heard h = listen(sound, 10000, benar);
+  EXPECT_EQ(h.ended, (std::vector<PlaybackId>{salah, benar})) << "the shorter one ends first";
+  EXPECT_EQ(h.raw, 2);
+  EXPECT_GE(h.first_ms, 300u) << "salah lasts " << *platform::sound_length_ms("salah") << " ms";
+  EXPECT_TRUE(clock_ends().empty()) << "heard playbacks do not end on the clock";
+}
+
+TEST_F(SdlSoundTest, StoppedPlaybacksNeverEnd) {
+  SdlSound sound(clock);
+  std::string why;
+  ASSERT_TRUE(sound.start(why)) << why;
+  for (const char* s : {"opening", "benar", "salah", "benar", "winning"}) sound.play(s);
+  listen(sound, 100);
+  sound.stop_all();
+  PlaybackId after = sound.play("salah");
+  Heard h = listen(sound, 10000, after, 1000);
+  EXPECT_EQ(h.ended, std::vector<PlaybackId>{after});
+  EXPECT_EQ(h.raw, 1) << "a halted channel sends no end at all";
+}
+
+TEST_F(SdlSoundTest, EndAlreadyOnItsWayWhenStoppedIsDropped) {
+  SdlSound sound(clock);
+  std::string why;
+  ASSERT_TRUE(sound.start(why)) << why;
+  sound.play("salah");
+  // Wait, without taking it, until the end is in the queue.
+  SDL_Event e;
+  bool queued = false;
+  for (Uint64 until = SDL_GetTicks64() + 10000; !queued && SDL_GetTicks64() < until; SDL_Delay(5)) {
+    SDL_PumpEvents();
+    queued = SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SdlSound::event_type(), SdlSound::event_type()) == 1;
+  }
+  ASSERT_TRUE(queued);
+  sound.stop_all();
+  Heard h = listen(sound, 300);
+  EXPECT_EQ(h.raw, 1);
+  EXPECT_TRUE(h.ended.empty());
+}
+
+TEST_F(SdlSoundTest, PlaybacksAskedForBeforeStartWaitForIt) {
+  struct Case {
+    bool stop_first;
+    bool ends;
+  } cases[] = {{false, true}, {true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stop_first ? "stopped before start" : "not stopped");
+    SdlSound sound(clock);
+    PlaybackId id = sound.play("salah");
+    EXPECT_NE(id, 0);
+    EXPECT_EQ(listen(sound, 200).raw, 0) << "nothing plays before start";
+    if (c.stop_first) sound.stop_all();
+    std::string why;
+    ASSERT_TRUE(sound.start(why)) << why;
+    Heard h = listen(sound, c.ends ? 10000 : 1500, id);
+    EXPECT_EQ(h.ended, c.ends ? std::vector<PlaybackId>{id} : std::vector<PlaybackId>{});
+    EXPECT_TRUE(clock_ends().empty());
+  }
+}
+
+TEST_F(SdlSoundTest, WithEveryChannelBusyAPlaybackEndsOnTheClock) {
+  SdlSound sound(clock);
+  std::string why;
+  ASSERT_TRUE(sound.start(why)) << why;
+  std::set<PlaybackId> ids;
+  for (int i = 0; i < 32; ++i) ids.insert(sound.play("opening"));
+  EXPECT_TRUE(clock_ends().empty()) << "32 channels play at once";
+  PlaybackId extra = sound.play("benar");
+  ids.insert(extra);
+  EXPECT_EQ(ids.size(), 33u) << "every playback has an id of its own";
+  EXPECT_EQ(clock_ends(), (std::vector<std::pair<EventClock::Ms, int>>{{*platform::sound_length_ms("benar"), extra}}));
+  sound.stop_all();
+  EXPECT_TRUE(clock_ends().empty());
+  EXPECT_EQ(listen(sound, 300).raw, 0);
+}
+
+TEST_F(SdlSoundTest, WithoutADeviceEveryPlaybackEndsOnTheClockAfterItsRealLength) {
+  use_driver("nonexistent");
+  SdlSound sound(clock);
+  PlaybackId waited = sound.play("winning");  // before start
+  std::string why;
+  EXPECT_FALSE(sound.start(why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(sound.audible());
+  clock.advance_to(1000);
+  PlaybackId opening = sound.play("opening");
+  PlaybackId unknown = sound.play("gamelan");
+  auto length = [](const char* s) { return *platform::sound_length_ms(s); };
+  std::vector<std::pair<EventClock::Ms, int>> want{
+      {length("winning"), waited}, {1000 + shell::kFrameMs, unknown}, {1000 + length("opening"), opening}};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(clock_ends(), want);
+  sound.stop_all();
+  EXPECT_TRUE(clock_ends().empty());
+}
+
+TEST_F(SdlSoundTest, OnlyOneOpenAtATime) {
+  SdlSound first(clock), second(clock);
+  std::string why;
+  ASSERT_TRUE(first.start(why)) << why;
+  EXPECT_FALSE(second.start(why));
+  PlaybackId id = second.play("salah");
+  EXPECT_EQ(clock_ends(), (std::vector<std::pair<EventClock::Ms, int>>{{*platform::sound_length_ms("salah"), id}}))
+      << "the second one is silent";
+  first.close();
+  SdlSound third(clock);
+  EXPECT_TRUE(third.start(why)) << why;
+}
+
+}  // namespace
