@@ -167,7 +167,8 @@ void Stage::enter_frame(Element& clip, int frame) {
   clip.frame_ = frame;
   std::vector<Element*> created;
   sync_children(clip, created);
-  changed();
+  // A hidden clip may go on playing; only what can be seen asks for a redraw.
+  if (on_view(clip)) changed();
   // Newly created children run their frame-1 rules, bottom to top.
   std::vector<std::shared_ptr<Element>> fresh;
   for (auto& c : clip.children_)
@@ -224,6 +225,12 @@ std::vector<Element*> Stage::elements() const {
 }
 
 // ---- element operations ----------------------------------------------------
+
+bool Stage::on_view(const Element& e) const {
+  for (const Element* p = &e; p; p = p->parent_)
+    if (!p->visible_) return false;
+  return true;
+}
 
 bool Stage::clip_usable(const Element* e) const {
   return e && e->alive_ && e->kind_ == Kind::Clip && e->symbol_;

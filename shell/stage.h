@@ -132,6 +132,7 @@ class Stage {
   Element* bound_ancestor(Element* e, Event ev) const;
   void run_bindings(Element* e, Event ev);
   bool clip_usable(const Element* e) const;
+  bool on_view(const Element& e) const;  // shown, and every enclosing element too
   void changed() { ++revision_; }
 
   const Library& library_;

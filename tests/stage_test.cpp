@@ -347,6 +347,18 @@ TEST_F(StageTest, StepsNamingMissingElementsDoNothing) {
   EXPECT_EQ(stage.missing_names().front(), "menu/1 ghost");
 }
 
+TEST_F(StageTest, OnlyVisibleChangesAskForARedraw) {
+  stage.start();
+  unsigned long before = stage.revision();
+  stage.tick();  // spin plays, in view
+  EXPECT_GT(stage.revision(), before);
+  stage.hide("spin");
+  before = stage.revision();
+  for (int i = 0; i < 8; ++i) stage.tick();
+  EXPECT_EQ(stage.revision(), before) << "a hidden clip plays on without redraws";
+  EXPECT_TRUE(stage.find("spin")->playing());
+}
+
 TEST_F(StageTest, HitBoxFollowsWhatTheElementShows) {
   stage.start();
   stage.go_to_screen(4);
