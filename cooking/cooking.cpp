@@ -203,8 +203,8 @@ void enter_timed_out(Game& game, const CookingGame& g) {
   Stage& s = game.stage();
   Action retry = game.go_to_screen(1);
   Action menu = game.go_to_scene_screen("game", game_list(g));
-  s.bind("ulang1", Event::Click, g.retry_stops_sound ? game.stop_every_sound_then(std::move(retry)) : retry);
-  s.bind("menu1", Event::Click, g.menu_stops_sound ? game.stop_every_sound_then(std::move(menu)) : menu);
+  s.bind("ulang1", Event::Click, game.stopping_sound_first_if(g.retry_stops_sound, std::move(retry)));
+  s.bind("menu1", Event::Click, game.stopping_sound_first_if(g.menu_stops_sound, std::move(menu)));
 }
 
 // What each step screen's scripts name, for the artwork checks.

@@ -33,10 +33,6 @@ constexpr std::array<Lesson, 10> kLessons{{
 std::string scene_of(int snack) { return std::string(shell::kSnacks[snack].name); }
 int screen(int snack, int n) { return *shell::global_number(scene_of(snack), n); }
 
-Action maybe_stopping(Game& g, bool stop, Action next) {
-  return stop ? g.stop_every_sound_then(std::move(next)) : next;
-}
-
 void install_intro(Game& g, int snack) {
   const Lesson& l = kLessons[snack];
   const int list = shell::kSnacks[snack].game_list;
@@ -77,9 +73,9 @@ void install_results(Game& g, int snack) {
                                      {quiz_game(g, snack).scorebox, Kind::Text}});
   s.set_entry_script(screen(snack, 4), [&g, &l, snack] {
     shell::Stage& s = g.stage();
-    s.bind("backbhn", Event::Click, maybe_stopping(g, l.won_controls_stop, g.go_to_screen(1)));
+    s.bind("backbhn", Event::Click, g.stopping_sound_first_if(l.won_controls_stop, g.go_to_screen(1)));
     s.bind("masak", Event::Click,
-           maybe_stopping(g, l.won_controls_stop, g.go_to_scene_screen("masak " + scene_of(snack), 1)));
+           g.stopping_sound_first_if(l.won_controls_stop, g.go_to_scene_screen("masak " + scene_of(snack), 1)));
     s.move_by(quiz_game(g, snack).scorebox, kWonScoreDx, kWonScoreDy);
     shell::SoundObject& win = g.state().quiz[snack].win;
     win = {"winning"};
@@ -90,7 +86,7 @@ void install_results(Game& g, int snack) {
   s.set_entry_script(screen(snack, 5), [&g, &l, snack] {
     shell::Stage& s = g.stage();
     g.sounds().play(g.state().quiz[snack].timeout);
-    s.bind("ulang1", Event::Click, maybe_stopping(g, l.retry_stops, g.go_to_screen(3)));
+    s.bind("ulang1", Event::Click, g.stopping_sound_first_if(l.retry_stops, g.go_to_screen(3)));
     Action menu = l.menu_to_intro ? g.go_to_screen(1)
                                   : g.go_to_scene_screen("game", shell::kSnacks[snack].game_list);
     s.bind("menu1", Event::Click, g.stop_every_sound_then(std::move(menu)));

@@ -76,4 +76,9 @@ Action Game::stop_every_sound_then(Action next) {
           }};
 }
 
+Action Game::stopping_sound_first_if(bool stop, Action next) {
+  if (!stop) return next;
+  return stop_every_sound_then(std::move(next));
+}
+
 }  // namespace shell

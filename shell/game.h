@@ -46,6 +46,8 @@ class Game {
   Action go_to_screen(int n);
   Action go_to_scene_screen(std::string scene, int n);
   Action stop_every_sound_then(Action next);
+  // The same where `stop` holds; otherwise `next` alone, leaving sounds playing.
+  Action stopping_sound_first_if(bool stop, Action next);
 
   // Whether a playback is the current one of a loop (the driver marks it "~").
   bool is_loop_playback(PlaybackId id) const { return sounds_.subscribed(id); }

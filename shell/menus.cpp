@@ -55,9 +55,9 @@ void install_menus(Game& game) {
     game.stage().set_entry_script(global, [&game, global] {
       for (const MenuLink& l : kLinks) {
         if (*global_number(l.scene, l.screen) != global) continue;
-        Action go = game.go_to_scene_screen(l.target_scene, l.target);
         game.stage().bind(l.control, Event::Click,
-                          l.stops_every_sound ? game.stop_every_sound_then(std::move(go)) : std::move(go));
+                          game.stopping_sound_first_if(l.stops_every_sound,
+                                                       game.go_to_scene_screen(l.target_scene, l.target)));
       }
     });
   }
