@@ -15,15 +15,13 @@ using shell::Stage;
 
 namespace {
 
-const CookingGame* const kGames[] = {&lumpia_game(), &getuk_game()};
-
 std::string name_of(std::string_view control, std::string_view shows) {
   return shows.empty() ? std::string(control) + "1" : std::string(shows);
 }
 
 int screen(const CookingGame& g, int n) { return *shell::global_number(scene_of(g), n); }
-int won_screen(const CookingGame& g) { return int(g.steps.size()) + 1; }
-int timed_out_screen(const CookingGame& g) { return int(g.steps.size()) + 2; }
+int won_screen(const CookingGame& g) { return step_count(g) + 1; }
+int timed_out_screen(const CookingGame& g) { return step_count(g) + 2; }
 int game_list(const CookingGame& g) { return shell::kSnacks[g.snack].game_list; }
 
 shell::GameRecord& record(Game& game, const CookingGame& g) { return game.state().cooking[g.snack]; }
@@ -115,8 +113,9 @@ void enable_drag(Game& game, const CookingGame& g, const StrokeStep& st) {
 
 // ---- a step screen ----------------------------------------------------------------------
 
-void start_watcher(Game& game, const CookingGame& g, const StepWatcher& w) {
-  game.stage().start_watcher(std::string(w.id), [&game, &g, &w] {
+// The last step's watcher of a game like onde also ends its countdown.
+void start_watcher(Game& game, const CookingGame& g, const StepWatcher& w, bool last_step) {
+  game.stage().start_watcher(std::string(w.id), [&game, &g, &w, last_step] {
     Stage& s = game.stage();
     for (auto n : w.shown)
       if (!s.is_shown(n)) return;
@@ -125,7 +124,7 @@ void start_watcher(Game& game, const CookingGame& g, const StepWatcher& w) {
     s.show(w.target);
     for (auto n : w.hide_distractors) s.hide(n);
     s.stop_watcher(w.id);
-    if (w.stops_countdown) shell::stop_countdown(game, cooking_score(game, g.snack));
+    if (last_step && g.watcher_stops_countdown) shell::stop_countdown(game, cooking_score(game, g.snack));
   });
 }
 
@@ -158,17 +157,16 @@ void start_game(Game& game, const CookingGame& g) {
   r.timeout = {"timeout"};
 }
 
-void enter_step(Game& game, const CookingGame& g, std::size_t index) {
+void enter_steps_own(Game& game, const CookingGame& g, std::size_t index) {
   const Step& step = g.steps[index];
   Stage& s = game.stage();
-  if (index == 0) start_game(game, g);
   for (auto n : step.hide) s.hide(n);
   for (const StepAction& a : step.actions)
     s.bind(a.control, Event::Click, {action_id(a), [&game, &g, &a] { run(game, g, a); }});
   if (step.stroke) enable_drag(game, g, *step.stroke);
-  if (step.watcher) start_watcher(game, g, *step.watcher);
+  const bool last = int(index) + 1 == step_count(g);
+  if (step.watcher) start_watcher(game, g, *step.watcher, last);
 
-  const bool last = index + 1 == g.steps.size();
   if (last) {
     s.bind(step.next_arrow, Event::Click, {"finish", [&game, &g] { finish(game, g); }});
   } else {
@@ -178,7 +176,12 @@ void enter_step(Game& game, const CookingGame& g, std::size_t index) {
                                              game.stage().go_to_screen(next);
                                            }});
   }
+}
 
+void enter_step(Game& game, const CookingGame& g, std::size_t index) {
+  Stage& s = game.stage();
+  if (index == 0) start_game(game, g);
+  if (index < g.steps.size()) enter_steps_own(game, g, index);
   if (index == 0) {
     s.bind(kBack, Event::Click, {"leave cooking", [&game, &g] { leave(game, g); }});
     if (g.narration) {
@@ -209,8 +212,13 @@ void enter_timed_out(Game& game, const CookingGame& g) {
 
 // What each step screen's scripts name, for the artwork checks.
 std::vector<Stage::Need> needs_of(Game& game, const CookingGame& g, std::size_t index) {
-  const Step& step = g.steps[index];
   std::vector<Stage::Need> needs;
+  shell::ScoredGame boxes = cooking_score(game, g.snack);
+  needs.push_back({boxes.scorebox, Kind::Text});
+  needs.push_back({boxes.timerbox, Kind::Text});
+  if (index == 0) needs.push_back({std::string(kBack), Kind::Control});
+  if (index >= g.steps.size()) return needs;
+  const Step& step = g.steps[index];
   auto clip = [&needs](std::string_view n) { needs.push_back({std::string(n), Kind::Clip}); };
   for (auto n : step.hide) clip(n);
   for (const StepAction& a : step.actions) {
@@ -227,10 +235,6 @@ std::vector<Stage::Need> needs_of(Game& game, const CookingGame& g, std::size_t 
     clip(step.stroke->hint);
   }
   clip(step.next_arrow);
-  shell::ScoredGame boxes = cooking_score(game, g.snack);
-  needs.push_back({boxes.scorebox, Kind::Text});
-  needs.push_back({boxes.timerbox, Kind::Text});
-  if (index == 0) needs.push_back({std::string(kBack), Kind::Control});
   return needs;
 }
 
@@ -272,15 +276,9 @@ void install_end_reveals(Game& game) {
   }
 }
 
-std::span<const CookingGame* const> cooking_games() { return kGames; }
-
-const CookingGame* cooking_game(int snack) {
-  for (const CookingGame* g : kGames)
-    if (g->snack == snack) return g;
-  return nullptr;
-}
-
 std::string scene_of(const CookingGame& g) { return "masak " + std::string(shell::kSnacks[g.snack].name); }
+
+int step_count(const CookingGame& g) { return shell::find_scene(scene_of(g))->screens - 2; }
 
 shell::ScoredGame cooking_score(Game& game, int snack) {
   std::string name(shell::kSnacks[snack].name);
@@ -289,7 +287,7 @@ shell::ScoredGame cooking_score(Game& game, int snack) {
 
 void install_cooking_game(Game& game, const CookingGame& g) {
   Stage& s = game.stage();
-  for (std::size_t i = 0; i < g.steps.size(); ++i) {
+  for (std::size_t i = 0; i < std::size_t(step_count(g)); ++i) {
     int global = screen(g, int(i) + 1);
     s.declare_needs(global, needs_of(game, g, i));
     s.set_entry_script(global, [&game, &g, i] { enter_step(game, g, i); });
@@ -303,7 +301,7 @@ void install_cooking_game(Game& game, const CookingGame& g) {
 
 void install_cooking(Game& game) {
   install_end_reveals(game);
-  for (const CookingGame* g : kGames) install_cooking_game(game, *g);
+  for (const CookingGame& g : cooking_games()) install_cooking_game(game, g);
 }
 
 }  // namespace cooking

@@ -49,7 +49,6 @@ struct StepWatcher {
   Names hidden = {};       // ... and every one of these hidden
   std::string_view target;  // shown when the condition holds
   Names hide_distractors = {};
-  bool stops_countdown = false;
 };
 
 // A drag step: every release of the tool is one stroke.
@@ -71,7 +70,8 @@ struct Step {
 // How the ten games differ around their steps.
 struct CookingGame {
   int snack;
-  std::vector<Step> steps;
+  std::string_view finish_arrow;  // the last step's next arrow
+  std::vector<Step> steps = {};   // empty until the game's steps are in place
   bool narration = false;              // lumpia alone talks while it cooks
   bool back_stops_and_plays_title = false;
   bool finish_stops_sound = false;
@@ -84,20 +84,21 @@ inline constexpr int kCookingSeconds = 100;
 inline constexpr double kWonScoreDx = -290, kWonScoreDy = -230;
 inline constexpr std::string_view kBack = "backgb";
 
-// The games whose steps are in place, by snack.
-std::span<const CookingGame* const> cooking_games();
-const CookingGame* cooking_game(int snack);
+// The ten games, by snack (games.cpp).
+std::span<const CookingGame> cooking_games();
+const CookingGame& cooking_game(int snack);
 
-const CookingGame& lumpia_game();
-const CookingGame& getuk_game();
+std::vector<Step> lumpia_steps();
+std::vector<Step> getuk_steps();
 
 std::string scene_of(const CookingGame& g);  // "masak lumpia"
+int step_count(const CookingGame& g);        // the scene's step screens
 shell::ScoredGame cooking_score(shell::Game& game, int snack);
 
 void install_cooking(shell::Game& game);
 
-// One game's screens on their own (install_cooking does this for every game
-// in place, after the clips that reveal arrows); tests use it for fixtures.
+// One game's screens on their own (install_cooking does this for all ten,
+// after the clips that reveal arrows); tests use it for fixtures.
 void install_cooking_game(shell::Game& game, const CookingGame& g);
 void install_end_reveals(shell::Game& game);
 

@@ -4,12 +4,9 @@
 
 namespace cooking {
 
-const CookingGame& getuk_game() {
+std::vector<Step> getuk_steps() {
   using K = ActionKind;
-  static const CookingGame game{
-      .snack = 8,
-      .steps =
-          {
+  return {
               {.hide = {"p1", "baskom1"},
                .actions = {{K::Take, "baskom", {}, 10, false, {"p1"}, {"pisaua", "talenans"}},
                            {K::WrongTap, "pisaua", {}, -5},
@@ -52,11 +49,7 @@ const CookingGame& getuk_game() {
                .watcher = StepWatcher{"gt3", {"getuks1", "pisau2"}, {}, "panah2"},
                .stroke = StrokeStep{"7b", "b3", {"pisau2", "getuks1"}, "panah2"},
                .next_arrow = "p6"},
-          },
-      .retry_stops_sound = true,
-      .menu_stops_sound = true,
   };
-  return game;
 }
 
 }  // namespace cooking

@@ -4,12 +4,9 @@
 
 namespace cooking {
 
-const CookingGame& lumpia_game() {
+std::vector<Step> lumpia_steps() {
   using K = ActionKind;
-  static const CookingGame game{
-      .snack = 0,
-      .steps =
-          {
+  return {
               {.hide = {"baskom1", "p1"},
                .actions = {{K::Take, "baskom", {}, 10, false, {"p1"}}},
                .next_arrow = "p1"},
@@ -40,14 +37,7 @@ const CookingGame& lumpia_game() {
                .actions = {{K::ClipPlay, "lumpiafix"},  // its last frame shows p11
                            {.kind = K::Knob, .control = "onj", .shows = "api5", .knob_frame = 2, .flame_on = false}},
                .next_arrow = "p11"},
-          },
-      .narration = true,
-      .back_stops_and_plays_title = true,
-      .finish_stops_sound = true,
-      .retry_stops_sound = true,
-      .menu_stops_sound = false,
   };
-  return game;
 }
 
 }  // namespace cooking

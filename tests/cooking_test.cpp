@@ -346,7 +346,7 @@ struct FixtureGame : ::testing::Test {
       {{"masak bolu", layers()}},
       "  knob:\n    frames: 2\n    stops: [1]\n    layers:\n      - picture: box\n"
       "  clip:\n    layers:\n      - picture: box\n");
-  cooking::CookingGame bolu{.snack = 1, .steps = {}};
+  cooking::CookingGame bolu{.snack = 1, .finish_arrow = "p7"};
   platform::HeadlessPlatform platform;
   shell::Game game{lib, platform};
 
@@ -383,6 +383,81 @@ TEST_F(FixtureGame, FlameSwitchScoresOnEveryClick) {
   click("api");
   click("api");
   EXPECT_EQ(score(), "20");
+}
+
+}  // namespace
+
+namespace {
+
+// The flow of all ten games, drawn or not: start, countdown, expiry, retry,
+// menu and back, each stopping sounds where its game says so. The title
+// music, still playing when the driver jumps in, tells whether a control
+// stopped every sound.
+TEST(CookingFlow, AllTenGamesStartCountDownAndLeaveAsTheirTableSays) {
+  for (const cooking::CookingGame& g : cooking::cooking_games()) {
+    std::string name(shell::kSnacks[g.snack].name);
+    std::string scene = cooking::scene_of(g), list = "game/" + std::to_string(shell::kSnacks[g.snack].game_list);
+    int k = cooking::step_count(g);
+    SCOPED_TRACE(scene);
+    auto playing_title = [](play::Session& s) { return s.sounds().find("opening~") != std::string::npos; };
+
+    play::Session game;
+    game.ask("goto " + scene + "/1");
+    EXPECT_EQ(text_of(game, "timerbox" + name), "100");
+    game.ask("wait 100000");
+    EXPECT_EQ(where(game), scene + "/" + std::to_string(k + 2));
+    EXPECT_EQ(text_of(game, "timerbox" + name).rfind("<no", 0), 0u) << "the timer box stays on the steps";
+    EXPECT_NE(game.sounds().find("timeout:0"), std::string::npos);
+    EXPECT_TRUE(playing_title(game)) << "the expiry stops no sound";
+    game.ask("click ulang1");
+    EXPECT_EQ(where(game), scene + "/1");
+    EXPECT_EQ(playing_title(game), !g.retry_stops_sound);
+    game.ask("wait 100000");
+    game.ask("click menu1");
+    EXPECT_EQ(where(game), list);
+
+    play::Session menu;
+    menu.ask("goto " + scene + "/1");
+    menu.ask("wait 100000");
+    menu.ask("click menu1");
+    EXPECT_EQ(where(menu), list);
+    EXPECT_EQ(playing_title(menu), !g.menu_stops_sound);
+
+    play::Session back;
+    back.ask("goto " + scene + "/1");
+    back.ask("click backgb");
+    EXPECT_EQ(where(back), list);
+    if (g.back_stops_and_plays_title)
+      EXPECT_EQ(back.sounds(), "sounds opening:0");
+    else
+      EXPECT_TRUE(playing_title(back));
+    back.ask("wait 200000");
+    EXPECT_EQ(where(back), list) << "the countdown stopped with the back control";
+  }
+}
+
+TEST(CookingFlow, StepTablesEndOnTheirGamesFinishArrow) {
+  for (const cooking::CookingGame& g : cooking::cooking_games()) {
+    if (g.steps.empty()) continue;
+    EXPECT_EQ(int(g.steps.size()), cooking::step_count(g)) << cooking::scene_of(g);
+    EXPECT_EQ(g.steps.back().next_arrow, g.finish_arrow) << cooking::scene_of(g);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FixtureGame, LastWatcherEndsTheCountdownWhereTheGameSaysSo) {
+  bolu.watcher_stops_countdown = true;  // as onde's last step does
+  bolu.steps[6] = {.hide = {}, .actions = {}, .watcher = cooking::StepWatcher{"w7", {"p7"}, {}, "p7"}, .next_arrow = "p7"};
+  platform.advance(3000);
+  game.navigate("masak bolu", 7);
+  platform.advance(40);  // the watcher fires on this tick
+  EXPECT_EQ(game.stage().find_quiet("timerboxbolu")->text(), "97");
+  platform.advance(200000);
+  EXPECT_EQ(game.stage().screen().number, 7) << "no expiry after the last step";
+  EXPECT_EQ(game.stage().find_quiet("timerboxbolu")->text(), "97");
 }
 
 }  // namespace
