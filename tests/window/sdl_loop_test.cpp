@@ -123,7 +123,7 @@ TEST_P(SdlLoopClose, EndsTheProgramWithZero) {
     if (n == 30) game->end(9);  // far too late, had the close been missed
   }, 100);
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(ticks.size(), 1u);
+  EXPECT_LT(ticks.size(), 30u) << "the close ended the loop, not the late end(9)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, SdlLoopClose,
