@@ -86,7 +86,6 @@ inline constexpr std::string_view kBack = "backgb";
 
 // The ten games, by snack (games.cpp).
 std::span<const CookingGame> cooking_games();
-const CookingGame& cooking_game(int snack);
 
 std::vector<Step> lumpia_steps();
 std::vector<Step> getuk_steps();

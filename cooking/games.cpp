@@ -23,6 +23,4 @@ std::span<const CookingGame> cooking_games() {
   return games;
 }
 
-const CookingGame& cooking_game(int snack) { return cooking_games()[std::size_t(snack)]; }
-
 }  // namespace cooking

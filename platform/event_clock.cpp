@@ -17,8 +17,6 @@ void EventClock::add_sound_end(int playback, Ms length_ms) {
   sound_ends_[playback] = {now_ + (length_ms < 1 ? 1 : length_ms), seq_++};
 }
 
-void EventClock::remove_sound_end(int playback) { sound_ends_.erase(playback); }
-
 std::optional<EventClock::Due> EventClock::next_due(Ms until) const {
   std::optional<Due> best;
   long best_seq = 0;

@@ -28,7 +28,6 @@ class EventClock {
   int add_timer(int period_ms);
   void remove_timer(int id);
   void add_sound_end(int playback, Ms length_ms);
-  void remove_sound_end(int playback);
   void remove_all_sound_ends() { sound_ends_.clear(); }
 
   // The earliest event due at or before `until`, if any.
