@@ -8,6 +8,7 @@
 #include <set>
 
 #include "artwork/embedded.h"
+#include "artwork/kitchen_table.h"
 #include "artwork/yaml_doc.h"
 #include "shell/scene_table.h"
 
@@ -180,6 +181,13 @@ std::vector<Placement> read_layers(const Context& cx, const YamlNode& layers) {
 
 // ---- symbols and scenes --------------------------------------------------
 
+// "kitchens/bolu/scene.yaml" -> "scene.yaml"; "" for a file outside the kitchens.
+std::string in_kitchen(const std::string& path) {
+  if (!starts_with(path, "kitchens/")) return {};
+  auto slash = path.find('/', 9);
+  return slash == std::string::npos ? std::string() : path.substr(slash + 1);
+}
+
 void read_symbols(const SourceFile& f, shell::Library& lib) {
   YamlDocument doc(f.data);
   const YamlNode symbols = doc.root()["symbols"];
@@ -192,8 +200,14 @@ void read_symbols(const SourceFile& f, shell::Library& lib) {
     if (!n.is_map()) fail(s.where, "symbol '" + s.name + "' must be a map");
     for (const auto& key : n.pairs()) {
       std::string k = key.first.scalar();
-      if (k != "type" && k != "frames" && k != "stops" && k != "layers")
+      if (k != "type" && k != "class" && k != "frames" && k != "stops" && k != "layers")
         fail(loc(f.path, key.first), "unknown key '" + k + "'");
+    }
+    if (n["class"]) {
+      s.clip_class = as_text(f.path, n["class"], "class");
+      auto known = [&s](const char* c) { return s.clip_class == c; };
+      if (std::none_of(std::begin(shell::kClipClasses), std::end(shell::kClipClasses), known))
+        fail(loc(f.path, n["class"]), "no clip class named '" + s.clip_class + "'");
     }
     std::string type = n["type"] ? as_text(f.path, n["type"], "type") : "clip";
     if (type == "button") s.type = SymbolType::Button;
@@ -220,7 +234,8 @@ void read_scene(const SourceFile& f, shell::Library& lib, std::set<std::string>&
   std::string name = as_text(f.path, doc["scene"], "scene");
   const shell::Scene* scene = shell::find_scene(name);
   if (!scene) fail(loc(f.path, doc["scene"]), "no scene named '" + name + "' in the scene table");
-  if (scene_file(name) != f.path) fail(at, "scene '" + name + "' belongs in " + scene_file(name));
+  if (scene_file(name) != f.path && kitchen_scene_file(name) != f.path)
+    fail(at, "scene '" + name + "' belongs in " + scene_file(name));
   if (!seen.insert(name).second) fail(at, "scene '" + name + "' is given twice");
   for (Placement p : read_layers({f.path, "screens", scene->screens}, doc["layers"])) {
     // Scene-local screens become frames of the stage.
@@ -228,6 +243,20 @@ void read_scene(const SourceFile& f, shell::Library& lib, std::set<std::string>&
     p.last += scene->first_global - 1;
     lib.stage.placements.push_back(std::move(p));
   }
+}
+
+// A kitchen's table belongs to its folder's snack and has one step per step
+// screen of the snack's cooking scene.
+void read_kitchen(const SourceFile& f, shell::Library& lib) {
+  auto table = std::make_shared<shell::KitchenTable>(read_kitchen_table(f.path, f.data));
+  std::string folder = f.path.substr(9, f.path.find('/', 9) - 9);
+  if (table->snack != folder) fail(table->where, "the table of kitchens/" + folder + " is for '" + table->snack + "'");
+  const shell::Scene* scene = shell::find_scene("masak " + folder);
+  if (!scene) fail(table->where, "no cooking game of a snack named '" + folder + "'");
+  if (int(table->steps.size()) != scene->screens - 2)
+    fail(table->where, "masak " + folder + " has " + std::to_string(scene->screens - 2) + " step screens, the table " +
+                           std::to_string(table->steps.size()) + " steps");
+  lib.kitchens.emplace(folder, std::move(table));
 }
 
 // Every reference resolves, names are unique on each frame, sizes are known.
@@ -263,6 +292,12 @@ void check(shell::Library& lib) {
 
 }  // namespace
 
+std::string kitchen_scene_file(std::string_view scene) {
+  constexpr std::string_view cooking = "masak ";
+  if (scene.substr(0, cooking.size()) != cooking) return {};
+  return "kitchens/" + std::string(scene.substr(cooking.size())) + "/scene.yaml";
+}
+
 std::string scene_file(std::string_view scene) {
   std::string f(scene);
   std::replace(f.begin(), f.end(), ' ', '_');
@@ -274,9 +309,9 @@ shell::Library load(const std::vector<SourceFile>& files) {
   lib.stage.name = "stage";
   lib.stage.frames = shell::kScreenCount;
   std::set<std::string> scenes;
-  auto each = [&files](std::string_view dir, std::string_view ext, auto&& read) {
+  auto each = [&files](auto&& wanted, auto&& read) {
     for (const SourceFile& f : files) {
-      if (!starts_with(f.path, dir) || !ends_with(f.path, ext)) continue;
+      if (!wanted(f.path)) continue;
       try {
         read(f);
       } catch (const ArtworkError&) {
@@ -286,12 +321,27 @@ shell::Library load(const std::vector<SourceFile>& files) {
       }
     }
   };
-  each("pictures/", ".svg", [&lib](const SourceFile& f) {
+  // Shared files lie in pictures/, symbols/ and scenes/; a kitchen's own in
+  // kitchens/<snack>/: pictures/, symbols.yaml, scene.yaml and its table.
+  auto shared = [](std::string_view dir, std::string_view ext) {
+    return [dir, ext](const std::string& p) { return starts_with(p, dir) && ends_with(p, ext); };
+  };
+  auto kitchens = [](std::string_view file) {
+    return [file](const std::string& p) {
+      std::string own = in_kitchen(p);
+      return file.back() == '/' ? starts_with(own, file) && ends_with(own, ".svg") : own == file;
+    };
+  };
+  auto either = [](auto a, auto b) { return [a, b](const std::string& p) { return a(p) || b(p); }; };
+  each(either(shared("pictures/", ".svg"), kitchens("pictures/")), [&lib](const SourceFile& f) {
     shell::Picture pic = read_picture(f);
     lib.pictures.emplace(pic.name, pic);
   });
-  each("symbols/", ".yaml", [&lib](const SourceFile& f) { read_symbols(f, lib); });
-  each("scenes/", ".yaml", [&](const SourceFile& f) { read_scene(f, lib, scenes); });
+  each(either(shared("symbols/", ".yaml"), kitchens("symbols.yaml")),
+       [&lib](const SourceFile& f) { read_symbols(f, lib); });
+  each(either(shared("scenes/", ".yaml"), kitchens("scene.yaml")),
+       [&](const SourceFile& f) { read_scene(f, lib, scenes); });
+  each(kitchens("kitchen.yaml"), [&lib](const SourceFile& f) { read_kitchen(f, lib); });
   for (const shell::Scene& s : shell::kScenes)
     if (!scenes.count(std::string(s.name)))
       throw ArtworkError(scene_file(s.name) + ": missing (every scene needs its file)");

@@ -24,6 +24,9 @@ struct SourceFile {
   std::string_view data;
 };
 
+// Shared files lie in pictures/, symbols/ and scenes/; each kitchen keeps its
+// own in kitchens/<snack>/ (pictures/, symbols.yaml, scene.yaml, kitchen.yaml).
+
 // From the files built into the binary.
 shell::Library load_embedded();
 
@@ -32,5 +35,8 @@ shell::Library load(const std::vector<SourceFile>& files);
 
 // Scene file of a scene: "masak lumpia" -> "scenes/masak_lumpia.yaml".
 std::string scene_file(std::string_view scene);
+// Where a cooking scene with a kitchen folder lives instead:
+// "masak bolu" -> "kitchens/bolu/scene.yaml"; "" for any other scene.
+std::string kitchen_scene_file(std::string_view scene);
 
 }  // namespace artwork

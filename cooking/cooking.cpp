@@ -1,6 +1,7 @@
 #include "cooking/cooking.h"
 
 #include <cmath>
+#include <memory>
 
 #include "shell/game.h"
 #include "shell/snacks.h"
@@ -15,8 +16,10 @@ using shell::Stage;
 
 namespace {
 
-std::string name_of(std::string_view control, std::string_view shows) {
-  return shows.empty() ? std::string(control) + "1" : std::string(shows);
+using GamePtr = std::shared_ptr<const CookingGame>;
+
+std::string name_of(const std::string& control, const std::string& shows) {
+  return shows.empty() ? control + "1" : shows;
 }
 
 int screen(const CookingGame& g, int n) { return *shell::global_number(scene_of(g), n); }
@@ -47,8 +50,8 @@ void run(Game& game, const CookingGame& g, const StepAction& a) {
       s.hide(a.control);
       s.show(shows);
       if (a.play_from_2) s.play_from(shows, 2);
-      for (auto n : a.also_show) s.show(n);
-      for (auto n : a.also_hide) s.hide(n);
+      for (const auto& n : a.also_show) s.show(n);
+      for (const auto& n : a.also_hide) s.hide(n);
       score(game, g, a.points);
       break;
     case ActionKind::Piece:
@@ -66,7 +69,7 @@ void run(Game& game, const CookingGame& g, const StepAction& a) {
     case ActionKind::Knob:
       s.stop_on(a.control, a.knob_frame);
       a.flame_on ? s.show(shows) : s.hide(shows);
-      for (auto n : a.also_show) s.show(n);
+      for (const auto& n : a.also_show) s.show(n);
       if (a.points != 0) score(game, g, a.points);
       break;
     case ActionKind::FlameSwitch:
@@ -82,16 +85,16 @@ void run(Game& game, const CookingGame& g, const StepAction& a) {
 
 std::string action_id(const StepAction& a) {
   static const char* kinds[] = {"take", "piece", "swap", "wrong tap", "knob", "flame", "clip play"};
-  return std::string(kinds[int(a.kind)]) + " " + std::string(a.control);
+  return std::string(kinds[int(a.kind)]) + " " + a.control;
 }
 
 // ---- strokes -------------------------------------------------------------------------
 
-void enable_drag(Game& game, const CookingGame& g, const StrokeStep& st) {
+void enable_drag(Game& game, const GamePtr& gp, const StrokeStep& st) {
   Stage& s = game.stage();
   std::string suffix(st.suffix);
   // startdrag: follow the pointer, then remember where the tool was picked up.
-  s.bind(st.tool, Event::Press, {"startdrag" + suffix, [&game, &st, suffix] {
+  s.bind(st.tool, Event::Press, {"startdrag" + suffix, [&game, gp, &st, suffix] {
                                    Stage& s = game.stage();
                                    shell::Element* tool = s.find(st.tool);
                                    if (!tool) return;
@@ -100,11 +103,11 @@ void enable_drag(Game& game, const CookingGame& g, const StrokeStep& st) {
                                    home = {int(std::trunc(tool->x())), int(std::trunc(tool->y()))};
                                  }});
   // stopdrag: every release is one stroke, wherever the tool was dropped.
-  s.bind(st.tool, Event::Release, {"stopdrag" + suffix, [&game, &g, &st, suffix] {
+  s.bind(st.tool, Event::Release, {"stopdrag" + suffix, [&game, gp, &st, suffix] {
                                      Stage& s = game.stage();
-                                     for (auto clip : st.advance) s.next_frame(clip);
+                                     for (const auto& clip : st.advance) s.next_frame(clip);
                                      s.hide(st.hint);
-                                     score(game, g, 5);
+                                     score(game, *gp, 5);
                                      s.stop_drag();
                                      auto home = game.state().drag_homes[suffix];
                                      s.set_position(s.find(st.tool), home.xpos, home.ypos);
@@ -114,24 +117,28 @@ void enable_drag(Game& game, const CookingGame& g, const StrokeStep& st) {
 // ---- a step screen ----------------------------------------------------------------------
 
 // The last step's watcher of a game like onde also ends its countdown.
-void start_watcher(Game& game, const CookingGame& g, const StepWatcher& w, bool last_step) {
-  game.stage().start_watcher(std::string(w.id), [&game, &g, &w, last_step] {
+void start_watcher(Game& game, const GamePtr& gp, const StepWatcher& w, bool last_step) {
+  game.stage().start_watcher(w.id, [&game, gp, &w, last_step] {
     Stage& s = game.stage();
-    for (auto n : w.shown)
+    for (const auto& n : w.shown)
       if (!s.is_shown(n)) return;
-    for (auto n : w.hidden)
+    for (const auto& n : w.hidden)
       if (s.is_shown(n)) return;
     s.show(w.target);
-    for (auto n : w.hide_distractors) s.hide(n);
+    for (const auto& n : w.hide_distractors) s.hide(n);
     s.stop_watcher(w.id);
-    if (last_step && g.watcher_stops_countdown) shell::stop_countdown(game, cooking_score(game, g.snack));
+    if (last_step && gp->flow.watcher_stops_countdown) shell::stop_countdown(game, cooking_score(game, gp->snack));
   });
 }
 
+// Every way off a step screen stops its watcher: the finish arrow too, or an
+// optional item left untaken would keep the last step's watcher looking for
+// it on the won screen for ever.
 void finish(Game& game, const CookingGame& g) {
-  if (g.finish_stops_sound) game.sounds().stop_every_sound();
+  if (g.flow.finish_stops_sound) game.sounds().stop_every_sound();
   game.stage().go_to_screen(won_screen(g));
   shell::stop_countdown(game, cooking_score(game, g.snack));
+  stop_every_watcher(game, g);
 }
 
 void expire(Game& game, const CookingGame& g) {
@@ -142,11 +149,11 @@ void expire(Game& game, const CookingGame& g) {
 }
 
 void leave(Game& game, const CookingGame& g) {
-  if (g.back_stops_and_plays_title) game.sounds().stop_every_sound();
+  if (g.flow.back_stops_sound) game.sounds().stop_every_sound();
   game.stage().go_to_scene_screen("game", game_list(g));
   shell::stop_countdown(game, cooking_score(game, g.snack));
   stop_every_watcher(game, g);
-  if (g.back_stops_and_plays_title) game.sounds().play(game.state().mySound1a.object());
+  if (g.flow.back_stops_sound) game.sounds().play(game.state().mySound1a.object());
 }
 
 void start_game(Game& game, const CookingGame& g) {
@@ -157,38 +164,39 @@ void start_game(Game& game, const CookingGame& g) {
   r.timeout = {"timeout"};
 }
 
-void enter_steps_own(Game& game, const CookingGame& g, std::size_t index) {
-  const Step& step = g.steps[index];
+void enter_steps_own(Game& game, const GamePtr& gp, std::size_t index) {
+  const Step& step = gp->steps[index];
   Stage& s = game.stage();
-  for (auto n : step.hide) s.hide(n);
+  for (const auto& n : step.hide) s.hide(n);
   for (const StepAction& a : step.actions)
-    s.bind(a.control, Event::Click, {action_id(a), [&game, &g, &a] { run(game, g, a); }});
-  if (step.stroke) enable_drag(game, g, *step.stroke);
-  const bool last = int(index) + 1 == step_count(g);
-  if (step.watcher) start_watcher(game, g, *step.watcher, last);
+    s.bind(a.control, Event::Click, {action_id(a), [&game, gp, &a] { run(game, *gp, a); }});
+  if (step.stroke) enable_drag(game, gp, *step.stroke);
+  const bool last = int(index) + 1 == step_count(*gp);
+  if (step.watcher) start_watcher(game, gp, *step.watcher, last);
 
   if (last) {
-    s.bind(step.next_arrow, Event::Click, {"finish", [&game, &g] { finish(game, g); }});
+    s.bind(step.next_arrow, Event::Click, {"finish", [&game, gp] { finish(game, *gp); }});
   } else {
     // The step screen left keeps nothing: its watcher goes with it.
-    s.bind(step.next_arrow, Event::Click, {"next step", [&game, &step, next = int(index) + 2] {
+    s.bind(step.next_arrow, Event::Click, {"next step", [&game, gp, &step, next = int(index) + 2] {
                                              if (step.watcher) game.stage().stop_watcher(step.watcher->id);
                                              game.stage().go_to_screen(next);
                                            }});
   }
 }
 
-void enter_step(Game& game, const CookingGame& g, std::size_t index) {
+void enter_step(Game& game, const GamePtr& gp, std::size_t index) {
+  const CookingGame& g = *gp;
   Stage& s = game.stage();
   if (index == 0) start_game(game, g);
-  if (index < g.steps.size()) enter_steps_own(game, g, index);
+  if (index < g.steps.size()) enter_steps_own(game, gp, index);
   if (index == 0) {
-    s.bind(kBack, Event::Click, {"leave cooking", [&game, &g] { leave(game, g); }});
-    if (g.narration) {
+    s.bind(kBack, Event::Click, {"leave cooking", [&game, gp] { leave(game, *gp); }});
+    if (g.flow.narration) {
       game.state().mySoundm1.create("audiobahan");
       game.state().mySoundm1.start(game.sounds());
     }
-    shell::start_countdown(game, cooking_score(game, g.snack), kCookingSeconds, [&game, &g] { expire(game, g); });
+    shell::start_countdown(game, cooking_score(game, g.snack), kCookingSeconds, [&game, gp] { expire(game, *gp); });
   }
 }
 
@@ -206,8 +214,8 @@ void enter_timed_out(Game& game, const CookingGame& g) {
   Stage& s = game.stage();
   Action retry = game.go_to_screen(1);
   Action menu = game.go_to_scene_screen("game", game_list(g));
-  s.bind("ulang1", Event::Click, game.stopping_sound_first_if(g.retry_stops_sound, std::move(retry)));
-  s.bind("menu1", Event::Click, game.stopping_sound_first_if(g.menu_stops_sound, std::move(menu)));
+  s.bind("ulang1", Event::Click, game.stopping_sound_first_if(g.flow.retry_stops_sound, std::move(retry)));
+  s.bind("menu1", Event::Click, game.stopping_sound_first_if(g.flow.menu_stops_sound, std::move(menu)));
 }
 
 // What each step screen's scripts name, for the artwork checks.
@@ -219,19 +227,19 @@ std::vector<Stage::Need> needs_of(Game& game, const CookingGame& g, std::size_t 
   if (index == 0) needs.push_back({std::string(kBack), Kind::Control});
   if (index >= g.steps.size()) return needs;
   const Step& step = g.steps[index];
-  auto clip = [&needs](std::string_view n) { needs.push_back({std::string(n), Kind::Clip}); };
-  for (auto n : step.hide) clip(n);
+  auto clip = [&needs](const std::string& n) { needs.push_back({n, Kind::Clip}); };
+  for (const auto& n : step.hide) clip(n);
   for (const StepAction& a : step.actions) {
     clip(a.control);
     if (a.kind != ActionKind::WrongTap && a.kind != ActionKind::ClipPlay) clip(name_of(a.control, a.shows));
-    for (auto n : a.also_show) clip(n);
-    for (auto n : a.also_hide) clip(n);
+    for (const auto& n : a.also_show) clip(n);
+    for (const auto& n : a.also_hide) clip(n);
   }
   if (step.watcher)
-    for (auto n : step.watcher->shown) clip(n);
+    for (const auto& n : step.watcher->shown) clip(n);
   if (step.stroke) {
     clip(step.stroke->tool);
-    for (auto n : step.stroke->advance) clip(n);
+    for (const auto& n : step.stroke->advance) clip(n);
     clip(step.stroke->hint);
   }
   clip(step.next_arrow);
@@ -285,23 +293,36 @@ shell::ScoredGame cooking_score(Game& game, int snack) {
   return {game.state().cooking[snack], "scorebox" + name, "timerbox" + name};
 }
 
-void install_cooking_game(Game& game, const CookingGame& g) {
+std::vector<CookingGame> cooking_games(const shell::Library& library) {
+  std::vector<CookingGame> games;
+  for (std::size_t snack = 0; snack < shell::kSnacks.size(); ++snack) {
+    CookingGame g{.snack = int(snack)};
+    auto table = library.kitchens.find(shell::kSnacks[snack].name);
+    if (table != library.kitchens.end()) g.flow = table->second->flow, g.steps = table->second->steps;
+    games.push_back(std::move(g));
+  }
+  return games;
+}
+
+void install_cooking_game(Game& game, CookingGame game_table) {
+  auto gp = std::make_shared<const CookingGame>(std::move(game_table));
+  const CookingGame& g = *gp;
   Stage& s = game.stage();
   for (std::size_t i = 0; i < std::size_t(step_count(g)); ++i) {
     int global = screen(g, int(i) + 1);
     s.declare_needs(global, needs_of(game, g, i));
-    s.set_entry_script(global, [&game, &g, i] { enter_step(game, g, i); });
+    s.set_entry_script(global, [&game, gp, i] { enter_step(game, gp, i); });
   }
   s.declare_needs(screen(g, won_screen(g)),
                   {{cooking_score(game, g.snack).scorebox, Kind::Text}, {"menu1", Kind::Control}});
-  s.set_entry_script(screen(g, won_screen(g)), [&game, &g] { enter_won(game, g); });
+  s.set_entry_script(screen(g, won_screen(g)), [&game, gp] { enter_won(game, *gp); });
   s.declare_needs(screen(g, timed_out_screen(g)), {{"ulang1", Kind::Control}, {"menu1", Kind::Control}});
-  s.set_entry_script(screen(g, timed_out_screen(g)), [&game, &g] { enter_timed_out(game, g); });
+  s.set_entry_script(screen(g, timed_out_screen(g)), [&game, gp] { enter_timed_out(game, *gp); });
 }
 
 void install_cooking(Game& game) {
   install_end_reveals(game);
-  for (const CookingGame& g : cooking_games()) install_cooking_game(game, g);
+  for (CookingGame& g : cooking_games(game.stage().library())) install_cooking_game(game, std::move(g));
 }
 
 }  // namespace cooking

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,18 @@ struct Placement {
 
 enum class SymbolType { Button, Clip };
 
+// The clips whose own frames reveal a next arrow, known to the cooking games
+// by class; any number of drawings may share one class.
+inline constexpr const char* kClipClasses[] = {
+    "adonan_230", "adonandawtbelum_269", "adonancopy3_284",  // mixing
+    "pisaulandepcopy_299", "pisaulandepcopy2_304",           // cutting
+    "Symbol7_286",                                           // plate
+    "Symbol8_288",                                           // finishing
+};
+
 struct Symbol {
   std::string name;
+  std::string clip_class;  // one of kClipClasses, or empty
   SymbolType type = SymbolType::Clip;
   int frames = 1;
   std::vector<Placement> placements;  // bottom to top
@@ -67,6 +78,8 @@ struct Symbol {
   SourceLoc where;
 
   bool stops_on(int frame) const;
+  // Frame actions follow the class; a symbol without one answers to its name.
+  const std::string& behaviour() const { return clip_class.empty() ? name : clip_class; }
 };
 
 struct Picture {
@@ -75,10 +88,14 @@ struct Picture {
   double w = 0, h = 0;
 };
 
+struct KitchenTable;
+
 struct Library {
   std::map<std::string, Symbol, std::less<>> symbols;
   std::map<std::string, Picture, std::less<>> pictures;
   Symbol stage;  // the root timeline: one frame per screen
+  // The cooking games' tables, by snack (kitchens/<snack>/kitchen.yaml).
+  std::map<std::string, std::shared_ptr<const KitchenTable>, std::less<>> kitchens;
 
   const Symbol* symbol(std::string_view name) const;
   const Picture* picture(std::string_view name) const;

@@ -157,7 +157,7 @@ void Stage::initialise(Element& e) {
 }
 
 Stage::FrameAction Stage::frame_action(const Symbol& s, int frame) const {
-  auto sym = frame_actions_.find(std::string_view(s.name));
+  auto sym = frame_actions_.find(std::string_view(s.behaviour()));
   if (sym == frame_actions_.end()) return {};
   auto it = sym->second.find(frame);
   return it == sym->second.end() ? FrameAction() : it->second;
@@ -201,9 +201,16 @@ Element* Stage::find_quiet(std::string_view name) const {
   return found;
 }
 
+// Each missing name is noted once: a script that keeps asking (a watcher on
+// every tick) must not make the list grow for ever.
+void Stage::note_missing(std::string_view name) {
+  std::string entry = to_string(screen()) + " " + std::string(name);
+  if (missing_seen_.insert(entry).second) missing_.push_back(std::move(entry));
+}
+
 Element* Stage::find(std::string_view name) {
   Element* e = find_quiet(name);
-  if (!e) missing_.push_back(to_string(screen()) + " " + std::string(name));
+  if (!e) note_missing(name);
   return e;
 }
 
@@ -212,7 +219,7 @@ Element* Stage::find_in(Element& scope, std::string_view name) {
   for_each_node(scope, [&](Element& e) {
     if (!found && e.addressable() && e.name_ == name) found = &e;
   });
-  if (!found) missing_.push_back(to_string(screen()) + " " + std::string(name));
+  if (!found) note_missing(name);
   return found;
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,6 +62,7 @@ class Stage {
   Element* find_in(Element& scope, std::string_view name);  // scope's descendants
   std::vector<Element*> elements() const;  // every addressable element, bottom to top
   const Element& root() const { return *root_; }
+  const Library& library() const { return library_; }
 
   // ---- element operations ------------------------------------------------
   void show(Element* e);
@@ -134,6 +136,7 @@ class Stage {
   bool clip_usable(const Element* e) const;
   bool on_view(const Element& e) const;  // shown, and every enclosing element too
   void changed() { ++revision_; }
+  void note_missing(std::string_view name);
 
   const Library& library_;
   Placement root_placement_;
@@ -155,6 +158,7 @@ class Stage {
 
   std::vector<std::shared_ptr<Element>> graveyard_;
   std::vector<std::string> missing_;
+  std::set<std::string, std::less<>> missing_seen_;
   unsigned long revision_ = 0;
 };
 

@@ -346,7 +346,7 @@ struct FixtureGame : ::testing::Test {
       {{"masak bolu", layers()}},
       "  knob:\n    frames: 2\n    stops: [1]\n    layers:\n      - picture: box\n"
       "  clip:\n    layers:\n      - picture: box\n");
-  cooking::CookingGame bolu{.snack = 1, .finish_arrow = "p7"};
+  cooking::CookingGame bolu{.snack = 1};
   platform::HeadlessPlatform platform;
   shell::Game game{lib, platform};
 
@@ -358,6 +358,9 @@ struct FixtureGame : ::testing::Test {
                           .next_arrow = "p1"});
     for (int s = 2; s <= 7; ++s) bolu.steps.push_back({.hide = {}, .actions = {}, .next_arrow = {}});
     platform.attach(game);
+  }
+  // Installs the game as it stands and starts it on its first step.
+  void begin() {
     cooking::install_cooking_game(game, bolu);
     game.start();
     game.navigate("masak bolu", 1);
@@ -371,6 +374,7 @@ struct FixtureGame : ::testing::Test {
 };
 
 TEST_F(FixtureGame, ScoringKnobScoresOnEveryClickWithoutChangingAgain) {
+  begin();
   EXPECT_FALSE(game.stage().is_shown("apinyala"));
   for (int i = 0; i < 3; ++i) click("ons");
   EXPECT_EQ(score(), "30");
@@ -380,6 +384,7 @@ TEST_F(FixtureGame, ScoringKnobScoresOnEveryClickWithoutChangingAgain) {
 }
 
 TEST_F(FixtureGame, FlameSwitchScoresOnEveryClick) {
+  begin();
   click("api");
   click("api");
   EXPECT_EQ(score(), "20");
@@ -394,7 +399,7 @@ namespace {
 // music, still playing when the driver jumps in, tells whether a control
 // stopped every sound.
 TEST(CookingFlow, AllTenGamesStartCountDownAndLeaveAsTheirTableSays) {
-  for (const cooking::CookingGame& g : cooking::cooking_games()) {
+  for (const cooking::CookingGame& g : cooking::cooking_games(play::library())) {
     std::string name(shell::kSnacks[g.snack].name);
     std::string scene = cooking::scene_of(g), list = "game/" + std::to_string(shell::kSnacks[g.snack].game_list);
     int k = cooking::step_count(g);
@@ -411,7 +416,7 @@ TEST(CookingFlow, AllTenGamesStartCountDownAndLeaveAsTheirTableSays) {
     EXPECT_TRUE(playing_title(game)) << "the expiry stops no sound";
     game.ask("click ulang1");
     EXPECT_EQ(where(game), scene + "/1");
-    EXPECT_EQ(playing_title(game), !g.retry_stops_sound);
+    EXPECT_EQ(playing_title(game), !g.flow.retry_stops_sound);
     game.ask("wait 100000");
     game.ask("click menu1");
     EXPECT_EQ(where(game), list);
@@ -421,13 +426,13 @@ TEST(CookingFlow, AllTenGamesStartCountDownAndLeaveAsTheirTableSays) {
     menu.ask("wait 100000");
     menu.ask("click menu1");
     EXPECT_EQ(where(menu), list);
-    EXPECT_EQ(playing_title(menu), !g.menu_stops_sound);
+    EXPECT_EQ(playing_title(menu), !g.flow.menu_stops_sound);
 
     play::Session back;
     back.ask("goto " + scene + "/1");
     back.ask("click backgb");
     EXPECT_EQ(where(back), list);
-    if (g.back_stops_and_plays_title)
+    if (g.flow.back_stops_sound)
       EXPECT_EQ(back.sounds(), "sounds opening:0");
     else
       EXPECT_TRUE(playing_title(back));
@@ -436,11 +441,38 @@ TEST(CookingFlow, AllTenGamesStartCountDownAndLeaveAsTheirTableSays) {
   }
 }
 
-TEST(CookingFlow, StepTablesEndOnTheirGamesFinishArrow) {
-  for (const cooking::CookingGame& g : cooking::cooking_games()) {
+// Where each game ends and how it differs around its steps, as the games are
+// meant to be; the kitchens' tables must say the same.
+struct GameShape {
+  const char* finish_arrow;
+  shell::KitchenFlow flow;
+};
+const GameShape kShapes[] = {
+    {"p11", {.narration = true, .back_stops_sound = true, .finish_stops_sound = true, .menu_stops_sound = false}},
+    {"p7", {}},
+    {"p8", {}},
+    {"p6", {}},
+    {"p6", {}},
+    {"p7", {.watcher_stops_countdown = true, .retry_stops_sound = false, .menu_stops_sound = false}},
+    {"p11", {.menu_stops_sound = false}},
+    {"p7", {}},
+    {"p6", {}},
+    {"p7", {.retry_stops_sound = false, .menu_stops_sound = false}},
+};
+
+TEST(CookingFlow, KitchenTablesEndOnTheirFinishArrowAndDifferAsTheirGameDoes) {
+  for (const cooking::CookingGame& g : cooking::cooking_games(play::library())) {
     if (g.steps.empty()) continue;
-    EXPECT_EQ(int(g.steps.size()), cooking::step_count(g)) << cooking::scene_of(g);
-    EXPECT_EQ(g.steps.back().next_arrow, g.finish_arrow) << cooking::scene_of(g);
+    SCOPED_TRACE(cooking::scene_of(g));
+    const GameShape& want = kShapes[g.snack];
+    EXPECT_EQ(int(g.steps.size()), cooking::step_count(g));
+    EXPECT_EQ(g.steps.back().next_arrow, want.finish_arrow);
+    EXPECT_EQ(g.flow.narration, want.flow.narration);
+    EXPECT_EQ(g.flow.back_stops_sound, want.flow.back_stops_sound);
+    EXPECT_EQ(g.flow.finish_stops_sound, want.flow.finish_stops_sound);
+    EXPECT_EQ(g.flow.watcher_stops_countdown, want.flow.watcher_stops_countdown);
+    EXPECT_EQ(g.flow.retry_stops_sound, want.flow.retry_stops_sound);
+    EXPECT_EQ(g.flow.menu_stops_sound, want.flow.menu_stops_sound);
   }
 }
 
@@ -449,8 +481,9 @@ TEST(CookingFlow, StepTablesEndOnTheirGamesFinishArrow) {
 namespace {
 
 TEST_F(FixtureGame, LastWatcherEndsTheCountdownWhereTheGameSaysSo) {
-  bolu.watcher_stops_countdown = true;  // as onde's last step does
+  bolu.flow.watcher_stops_countdown = true;  // as onde's last step does
   bolu.steps[6] = {.hide = {}, .actions = {}, .watcher = cooking::StepWatcher{"w7", {"p7"}, {}, "p7"}, .next_arrow = "p7"};
+  begin();
   platform.advance(3000);
   game.navigate("masak bolu", 7);
   platform.advance(40);  // the watcher fires on this tick

@@ -1,0 +1,168 @@
+// Reads a kitchen's table (kitchens/<snack>/kitchen.yaml) into the shapes the
+// cooking games play. The same file carries the kitchen generator's layout
+// (each step's `say` and `layers`, the won screen's words, the kitchen's own
+// symbols): those keys are accepted and left to the generator.
+#include "artwork/kitchen_table.h"
+
+#include <charconv>
+#include <set>
+
+#include "artwork/loader.h"
+#include "artwork/yaml_doc.h"
+
+namespace artwork {
+
+using shell::ActionKind;
+using shell::SourceLoc;
+
+namespace {
+
+struct Reader {
+  const std::string& file;
+
+  SourceLoc at(const YamlNode& n) const { return {file, n.line()}; }
+  [[noreturn]] void fail(const YamlNode& n, const std::string& what) const {
+    throw ArtworkError(at(n).str() + ": " + what);
+  }
+
+  void only_keys(const YamlNode& n, const std::set<std::string>& keys, const char* what) const {
+    if (!n.is_map()) fail(n, std::string(what) + " must be a map");
+    for (const auto& kv : n.pairs())
+      if (!keys.count(kv.first.scalar())) fail(kv.first, "unknown key '" + kv.first.scalar() + "' in " + what);
+  }
+  std::string text(const YamlNode& n, const char* what) const {
+    if (!n.is_scalar() || n.scalar().empty()) fail(n, std::string(what) + " must be a name");
+    return n.scalar();
+  }
+  int number(const YamlNode& n, const char* what) const {
+    std::string t = n.scalar();
+    int v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (!n.is_scalar() || t.empty() || ec != std::errc() || end != t.data() + t.size())
+      fail(n, std::string(what) + " must be a whole number");
+    return v;
+  }
+  bool flag(const YamlNode& n, const char* what) const {
+    std::string t = n.scalar();
+    if (t == "true") return true;
+    if (t == "false") return false;
+    fail(n, std::string(what) + " must be true or false");
+  }
+  shell::Names names(const YamlNode& n, const char* what) const {
+    if (!n.is_sequence()) fail(n, std::string(what) + " must be a list of names");
+    shell::Names out;
+    for (const YamlNode& item : n.items()) out.push_back(text(item, what));
+    return out;
+  }
+  shell::Names names_if(const YamlNode& n, const char* what) const { return n ? names(n, what) : shell::Names{}; }
+  std::string text_if(const YamlNode& n, const char* what) const { return n ? text(n, what) : std::string(); }
+
+  // One control and its action: the kind's key names the control.
+  shell::StepAction action(const YamlNode& n) const {
+    struct KindKey {
+      const char* key;
+      ActionKind kind;
+      int points;  // when the table gives none
+      std::set<std::string> fields;
+    };
+    static const KindKey kinds[] = {
+        {"take", ActionKind::Take, 10, {"shows", "play", "also_show", "also_hide", "points"}},
+        {"piece", ActionKind::Piece, 0, {"shows", "points"}},
+        {"swap", ActionKind::Swap, 0, {"shows"}},
+        {"wrong", ActionKind::WrongTap, -5, {"points"}},
+        {"knob", ActionKind::Knob, 0, {"flame", "turn", "frame", "points", "also_show"}},
+        {"flame_switch", ActionKind::FlameSwitch, 10, {"shows", "points"}},
+        {"clip", ActionKind::ClipPlay, 0, {"points"}},
+    };
+    if (!n.is_map()) fail(n, "a control must be a map such as {take: baskom}");
+    const KindKey* kind = nullptr;
+    for (const KindKey& k : kinds)
+      if (n[k.key]) {
+        if (kind) fail(n, std::string("a control has one kind, not both ") + kind->key + " and " + k.key);
+        kind = &k;
+      }
+    if (!kind) fail(n, "a control needs its kind: take, piece, swap, wrong, knob, flame_switch or clip");
+    std::set<std::string> keys = kind->fields;
+    keys.insert(kind->key);
+    only_keys(n, keys, kind->key);
+
+    shell::StepAction a;
+    a.kind = kind->kind;
+    a.where = at(n);
+    a.control = text(n[kind->key], kind->key);
+    a.points = n["points"] ? number(n["points"], "points") : kind->points;
+    if (kind->kind == ActionKind::Piece && !n["points"]) fail(n, "a piece says its points");
+    if (kind->kind == ActionKind::Knob) {
+      a.shows = text(n["flame"], "flame");
+      std::string turn = text(n["turn"], "turn");
+      if (turn != "on" && turn != "off") fail(n["turn"], "turn must be on or off");
+      a.flame_on = turn == "on";
+      if (n["frame"]) a.knob_frame = number(n["frame"], "frame");
+      if (a.knob_frame < 1) fail(n["frame"], "a knob's frame counts from 1");
+    } else {
+      a.shows = text_if(n["shows"], "shows");
+    }
+    if (kind->kind == ActionKind::Swap && a.shows.empty()) fail(n, "a swap says what it shows");
+    if (kind->kind == ActionKind::FlameSwitch && a.shows.empty()) fail(n, "a flame switch says the flame it shows");
+    if (n["play"]) a.play_from_2 = flag(n["play"], "play");
+    a.also_show = names_if(n["also_show"], "also_show");
+    a.also_hide = names_if(n["also_hide"], "also_hide");
+    return a;
+  }
+
+  shell::Step step(const YamlNode& n) const {
+    only_keys(n, {"say", "hide", "controls", "watch", "stroke", "next", "layers"}, "a step");
+    shell::Step s;
+    s.where = at(n);
+    s.hide = names_if(n["hide"], "hide");
+    if (const YamlNode controls = n["controls"]) {
+      if (!controls.is_sequence()) fail(controls, "controls must be a list");
+      for (const YamlNode& c : controls.items()) s.actions.push_back(action(c));
+    }
+    if (const YamlNode w = n["watch"]) {
+      only_keys(w, {"id", "shown", "hidden", "show", "hide"}, "watch");
+      s.watcher = shell::StepWatcher{text(w["id"], "id"), names(w["shown"], "shown"), names_if(w["hidden"], "hidden"),
+                                     text(w["show"], "show"), names_if(w["hide"], "hide")};
+    }
+    if (const YamlNode st = n["stroke"]) {
+      only_keys(st, {"suffix", "tool", "advance", "hint"}, "stroke");
+      s.stroke = shell::StrokeStep{text(st["suffix"], "suffix"), text(st["tool"], "tool"),
+                                   names(st["advance"], "advance"), text(st["hint"], "hint")};
+    }
+    s.next_arrow = text(n["next"], "next");
+    return s;
+  }
+};
+
+}  // namespace
+
+shell::KitchenTable read_kitchen_table(const std::string& file, std::string_view data) {
+  YamlDocument doc(data);
+  YamlNode root = doc.root();
+  Reader r{file};
+  if (!root.is_map()) throw ArtworkError(file + ":1: a kitchen's table must be a map");
+  shell::KitchenTable t;
+  t.where = {file, 1};
+  shell::KitchenFlow& f = t.flow;
+  const std::pair<const char*, bool*> flow[] = {
+      {"narration", &f.narration},
+      {"back_stops_sound", &f.back_stops_sound},
+      {"finish_stops_sound", &f.finish_stops_sound},
+      {"watcher_stops_countdown", &f.watcher_stops_countdown},
+      {"retry_stops_sound", &f.retry_stops_sound},
+      {"menu_stops_sound", &f.menu_stops_sound},
+  };
+  std::set<std::string> keys{"snack", "won", "steps", "layers", "symbols"};
+  for (auto [key, value] : flow) keys.insert(key);
+  r.only_keys(root, keys, "a kitchen");
+  t.snack = r.text(root["snack"], "snack");
+  for (auto [key, value] : flow)
+    if (const YamlNode v = root[key]) *value = r.flag(v, key);
+
+  const YamlNode steps = root["steps"];
+  if (!steps.is_sequence() || steps.items().empty()) r.fail(root, "a kitchen needs its steps: a list");
+  for (const YamlNode& s : steps.items()) t.steps.push_back(r.step(s));
+  return t;
+}
+
+}  // namespace artwork
