@@ -80,7 +80,7 @@ TEST(KitchenTable, BadTablesFailWithTheFileAndLineAtFault) {
        f + ":3: a piece says its points"},
       {"a knob turned sideways", f, bolu_table("  - controls: [{knob: a, flame: b, turn: up}]\n    next: p1\n"),
        f + ":3: turn must be on or off"},
-      {"a step without its arrow", f, bolu_table("  - hide: [p1]\n"), f + ":3: next must be a name"},
+      {"a step without its arrow", f, bolu_table("  - hide: [p1]\n"), f + ":3: missing 'next'"},
       {"an unknown key in a step", f, bolu_table("  - {next: p1, hides: [p1]}\n"), f + ":3: unknown key 'hides'"},
       {"another snack's table", f, bolu_table("  - {next: p1}\n", "snack: cucur\n"),
        f + ":1: the table of kitchens/bolu is for 'cucur'"},
@@ -105,7 +105,7 @@ TEST(KitchenTable, AnUnknownClipClassFailsWhereItIsNamed) {
     fixture::library({}, "  mixer:\n    class: adonan_999\n    layers:\n      - picture: box\n");
     ADD_FAILURE() << "loaded";
   } catch (const artwork::ArtworkError& e) {
-    EXPECT_EQ(std::string(e.what()), "symbols/fixture.yaml:6: no clip class named 'adonan_999'");
+    EXPECT_EQ(std::string(e.what()), "symbols/fixture.yaml:7: no clip class named 'adonan_999'");
   }
 }
 
