@@ -51,6 +51,11 @@ struct Placement {
   double w = 0, h = 0;  // picture's drawn size; text box
   int first = 1, last = 1;
   double opacity = 1;  // 0 (clear) to 1 (solid), for the whole placement
+  double rotation = 0;  // pictures: degrees clockwise about the centre of x, y, w, h
+  // A keyed picture that scales is one placement per frame at many sizes; they
+  // all name the one size to rasterise it at (the largest), so the frames share
+  // a texture that the renderer scales down. 0: rasterise at w, h.
+  double raster_w = 0, raster_h = 0;
   TextStyle style;
   SourceLoc where;
 

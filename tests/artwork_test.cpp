@@ -1,7 +1,9 @@
 // The artwork as the scripts need it, and the loader's messages on bad data.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "shell/scene_table.h"
 #include "tests/fixture.h"
@@ -92,6 +94,31 @@ TEST(Artwork, SymbolsArePlacedRelativeToTheirInstance) {
   EXPECT_EQ(stage.stage_x(*stage.find("inner")), 110);
   EXPECT_EQ(stage.find("inner")->kind(), shell::Kind::Control);
   EXPECT_EQ(stage.find("pad")->kind(), shell::Kind::Clip);
+}
+
+}  // namespace
+
+namespace {
+
+// Every symbol and picture of the artwork is drawn somewhere: a stale one is
+// a drawing someone will keep up for nothing, or a sign that the piece meant
+// to show it is missing.
+TEST(Artwork, EverySymbolAndPictureIsUsed) {
+  const shell::Library& lib = play::library();
+  std::set<std::string> symbols, pictures;
+  std::vector<const shell::Symbol*> todo{&lib.stage};
+  while (!todo.empty()) {
+    const shell::Symbol* s = todo.back();
+    todo.pop_back();
+    for (const shell::Placement& p : s->placements) {
+      if (p.type == shell::PlacementType::Picture) pictures.insert(p.ref);
+      if (p.type == shell::PlacementType::Symbol && symbols.insert(p.ref).second) todo.push_back(lib.symbol(p.ref));
+    }
+  }
+  for (const auto& [name, symbol] : lib.symbols)
+    EXPECT_TRUE(symbols.count(name)) << "symbol " << name << " (" << symbol.where.str() << ") is never placed";
+  for (const auto& [name, picture] : lib.pictures)
+    EXPECT_TRUE(pictures.count(name)) << "picture " << picture.file << " is never drawn";
 }
 
 }  // namespace
