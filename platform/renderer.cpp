@@ -85,9 +85,21 @@ TTF_Font* Renderer::font(bool bold, int px) {
 
 namespace {
 
+// A picture is shared (pictures/<name>.svg) or a kitchen's own
+// (kitchens/<snack>/pictures/<name>.svg).
+const artwork::EmbeddedFile* picture_file(const std::string& name) {
+  if (const artwork::EmbeddedFile* f = artwork::embedded_file("pictures/" + name + ".svg")) return f;
+  const std::string own = "/pictures/" + name + ".svg";
+  for (const artwork::EmbeddedFile& f : artwork::embedded_files())
+    if (f.path.starts_with("kitchens/") && f.path.ends_with(own) &&
+        f.path.find('/', 9) == f.path.size() - own.size())
+      return &f;
+  return nullptr;
+}
+
 SDL_Surface* rasterise(const std::string& name, int w, int h) {
   SDL_Surface* s = nullptr;
-  if (const artwork::EmbeddedFile* f = artwork::embedded_file("pictures/" + name + ".svg")) {
+  if (const artwork::EmbeddedFile* f = picture_file(name)) {
     SDL_RWops* rw = SDL_RWFromConstMem(f->data.data(), int(f->data.size()));
     s = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
