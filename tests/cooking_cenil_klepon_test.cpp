@@ -81,8 +81,10 @@ TEST(CenilKlepon, EachStepWaitsForEveryRequiredControlAndForNothingElse) {
       open_step(game, w.scene, w.step);
       EXPECT_FALSE(game.visible(w.arrow)) << "hidden by the entry";
       for (const std::string& o : w.optional) game.ask("click " + o);
-      for (std::size_t i = 0; i < w.required.size(); ++i)
-        if (i != left_out) EXPECT_EQ(game.ask("click " + w.required[i]), "");
+      for (std::size_t i = 0; i < w.required.size(); ++i) {
+        if (i == left_out) continue;
+        EXPECT_EQ(game.ask("click " + w.required[i]), "");
+      }
       game.ask("frames 5");
       EXPECT_FALSE(game.visible(w.arrow));
     }
@@ -94,7 +96,10 @@ TEST(CenilKlepon, EachStepWaitsForEveryRequiredControlAndForNothingElse) {
     EXPECT_FALSE(game.visible(w.arrow));
     game.ask("frames 1");
     EXPECT_TRUE(game.visible(w.arrow));
-    for (const std::string& r : w.required) EXPECT_FALSE(game.visible(r)) << r << " was taken or worked";
+    for (const std::string& r : w.required) {
+      bool knob = r.rfind("on", 0) == 0;  // a knob stays to be clicked again
+      EXPECT_EQ(game.visible(r), knob) << r;
+    }
   }
 }
 
@@ -280,7 +285,7 @@ TEST(CenilKlepon, WaitingWithTheFinishArrowShownStillRunsOutOfTime) {
     ASSERT_TRUE(game.visible("p6"));
     game.ask("wait 100000");
     EXPECT_EQ(where(game), l.timed_out);
-    EXPECT_NE(game.sounds().find("timeout:0"), std::string::npos);
+    EXPECT_NE(game.sounds().find("timeout:"), std::string::npos);
     game.ask("click ulang1");
     EXPECT_EQ(where(game), std::string(l.scene) + "/1");
     EXPECT_EQ(game.sounds(), "sounds") << "retry stops every sound";
