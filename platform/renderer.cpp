@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -85,16 +86,23 @@ TTF_Font* Renderer::font(bool bold, int px) {
 
 namespace {
 
-// A picture is shared (pictures/<name>.svg) or a kitchen's own
-// (kitchens/<snack>/pictures/<name>.svg).
+// A picture's file: pictures/<name>.svg, or a kitchen's own
+// kitchens/<snack>/pictures/<name>.svg.
 const artwork::EmbeddedFile* picture_file(const std::string& name) {
-  if (const artwork::EmbeddedFile* f = artwork::embedded_file("pictures/" + name + ".svg")) return f;
-  const std::string own = "/pictures/" + name + ".svg";
-  for (const artwork::EmbeddedFile& f : artwork::embedded_files())
-    if (f.path.starts_with("kitchens/") && f.path.ends_with(own) &&
-        f.path.find('/', 9) == f.path.size() - own.size())
-      return &f;
-  return nullptr;
+  static const std::map<std::string, const artwork::EmbeddedFile*> files = [] {
+    std::map<std::string, const artwork::EmbeddedFile*> index;
+    for (const artwork::EmbeddedFile& f : artwork::embedded_files()) {
+      std::string_view path = f.path;
+      auto dir = path.rfind("pictures/");
+      if (dir == std::string_view::npos || !path.ends_with(".svg")) continue;
+      if (dir != 0 && !path.starts_with("kitchens/")) continue;
+      std::string_view stem = path.substr(dir + 9, path.size() - dir - 9 - 4);
+      index.emplace(std::string(stem), &f);
+    }
+    return index;
+  }();
+  auto it = files.find(name);
+  return it == files.end() ? nullptr : it->second;
 }
 
 SDL_Surface* rasterise(const std::string& name, int w, int h) {

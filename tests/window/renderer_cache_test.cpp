@@ -99,7 +99,7 @@ shell::Library small_library(const std::string& menu_layers, const std::string& 
   keep.clear();
   std::vector<artwork::SourceFile> files;
   for (const artwork::EmbeddedFile& f : artwork::embedded_files())
-    if (std::string(f.path).rfind("pictures/", 0) == 0) files.push_back({std::string(f.path), f.data});
+    if (std::string(f.path).find("pictures/") != std::string::npos) files.push_back({std::string(f.path), f.data});
   keep.push_back("symbols:\n" + symbols);
   files.push_back({"symbols/test.yaml", keep.back()});
   for (const shell::Scene& s : shell::kScenes) {
@@ -155,8 +155,8 @@ TEST(RendererTurn, APictureTurnedAQuarterIsDrawnTurnedAboutItsCentre) {
   // the right; its centres at (328, 311.5) and (828, 311.5).
   const shell::Library library = small_library(
       "  - {name: upright, symbol: upright, at: [300, 200]}\n  - {name: turned, symbol: turned, at: [800, 200]}\n",
-      "  upright:\n    layers:\n      - picture: cook_getuk_pisau_getuk_1\n"
-      "  turned:\n    layers:\n      - {picture: cook_getuk_pisau_getuk_1, keys: [{frame: 1, rotate: 90}]}\n");
+      "  upright:\n    layers:\n      - picture: getuk_pisau_getuk_1\n"
+      "  turned:\n    layers:\n      - {picture: getuk_pisau_getuk_1, keys: [{frame: 1, rotate: 90}]}\n");
   shell::Stage stage(library);
   stage.start();
   Canvas canvas(1.0);
@@ -195,7 +195,7 @@ TEST(RendererTurn, APictureThatScalesIsRasterisedOnceAtItsLargest) {
   // about its centre at (628, 361.5).
   const shell::Library library = small_library(
       "  - {name: grow, symbol: grow, at: [600, 250]}\n",
-      "  grow:\n    frames: 9\n    layers:\n      - picture: cook_getuk_pisau_getuk_1\n"
+      "  grow:\n    frames: 9\n    layers:\n      - picture: getuk_pisau_getuk_1\n"
       "        keys: [{frame: 1, scale: 0.5}, {frame: 5, scale: 2}, {frame: 9, scale: 0.5}]\n");
   shell::Stage stage(library);
   stage.start();
