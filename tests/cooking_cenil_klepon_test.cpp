@@ -293,3 +293,35 @@ TEST(CenilKlepon, WaitingWithTheFinishArrowShownStillRunsOutOfTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the back control ------------------------------------------------------------------------
+
+struct Watcher {
+  const char* scene;
+  int step;
+  const char* id;
+};
+
+TEST(CenilKlepon, TheBackControlStopsTheRunningWatcherAndTheClockButNoSound) {
+  const Watcher watchers[] = {
+      {"masak cenil", 2, "ce1"}, {"masak cenil", 4, "ce2"}, {"masak cenil", 5, "ce5"},  {"masak cenil", 6, "ce3"},
+      {"masak cenil", 7, "ce4"}, {"masak klepon", 2, "k1"}, {"masak klepon", 4, "k2"}, {"masak klepon", 5, "k3"},
+      {"masak klepon", 6, "k4"},
+  };
+  for (const Watcher& w : watchers) {
+    SCOPED_TRACE(std::string(w.scene) + "/" + std::to_string(w.step));
+    play::Session game;
+    open_step(game, w.scene, w.step);
+    ASSERT_TRUE(game.stage().watcher_running(w.id));
+    game.ask("click backgb");
+    EXPECT_EQ(where(game), "game/1");
+    EXPECT_FALSE(game.stage().watcher_running(w.id));
+    EXPECT_NE(game.sounds().find("opening~"), std::string::npos) << "sounds are left playing";
+    game.ask("wait 200000");
+    EXPECT_EQ(where(game), "game/1") << "no countdown left to run out";
+  }
+}
+
+}  // namespace
