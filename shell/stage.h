@@ -61,6 +61,7 @@ class Stage {
   Element* find_in(Element& scope, std::string_view name);  // scope's descendants
   std::vector<Element*> elements() const;  // every addressable element, bottom to top
   const Element& root() const { return *root_; }
+  const Library& library() const { return library_; }
 
   // ---- element operations ------------------------------------------------
   void show(Element* e);
