@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "artwork/answer_keys.h"
 #include "artwork/embedded.h"
 #include "artwork/kitchen_table.h"
 #include "artwork/yaml_doc.h"
@@ -455,6 +456,7 @@ shell::Library load(const std::vector<SourceFile>& files) {
   for (const shell::Scene& s : shell::kScenes)
     if (!scenes.count(std::string(s.name)))
       throw ArtworkError(scene_file(s.name) + ": missing (every scene needs its file)");
+  lib.quizzes = read_answer_keys(files);
   check(lib);
   return lib;
 }

@@ -76,7 +76,9 @@ void install_results(Game& g, int snack) {
     s.bind("backbhn", Event::Click, g.stopping_sound_first_if(l.won_controls_stop, g.go_to_screen(1)));
     s.bind("masak", Event::Click,
            g.stopping_sound_first_if(l.won_controls_stop, g.go_to_scene_screen("masak " + scene_of(snack), 1)));
-    s.move_by(quiz_game(g, snack).scorebox, kWonScoreDx, kWonScoreDy);
+    // The box stands in the won screen's score frame (lessons/answer_keys.yaml).
+    const shell::Quizzes& quizzes = s.library().quizzes;
+    s.move_by(quiz_game(g, snack).scorebox, quizzes.won_score_dx, quizzes.won_score_dy);
     shell::SoundObject& win = g.state().quiz[snack].win;
     win = {"winning"};
     g.sounds().play(win);

@@ -29,7 +29,6 @@ struct Lesson {
 inline constexpr std::string_view kPlay = "mainkan";
 inline constexpr int kQuizSeconds = 50;
 inline constexpr int kQuizRight = 10, kQuizWrong = -5;
-inline constexpr double kWonScoreDx = 220, kWonScoreDy = -150;
 
 std::span<const Lesson> lessons_table();  // by snack, the timeline's order
 

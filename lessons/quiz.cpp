@@ -27,7 +27,7 @@ void stop_quiz(Game& g, int snack) {
 
 void enter_quiz(Game& g, int snack) {
   Stage& s = g.stage();
-  const AnswerKey& key = answer_key(snack);
+  const AnswerKey key = answer_key(s.library(), snack);
   shell::GameRecord& quiz = g.state().quiz[snack];
 
   quiz.benar = {"benar"};
@@ -72,12 +72,12 @@ void enter_quiz(Game& g, int snack) {
 
   s.hide(key.panel);
   s.hide(kCloseHelp);
-  s.bind(key.help, Event::Click, {"open help", [&g, &key] {
-                                    g.stage().show(key.panel);
+  s.bind(key.help, Event::Click, {"open help", [&g, panel = key.panel] {
+                                    g.stage().show(panel);
                                     g.stage().show(kCloseHelp);
                                   }});
-  s.bind(kCloseHelp, Event::Click, {"close help", [&g, &key] {
-                                      g.stage().hide(key.panel);
+  s.bind(kCloseHelp, Event::Click, {"close help", [&g, panel = key.panel] {
+                                      g.stage().hide(panel);
                                       g.stage().hide(kCloseHelp);
                                     }});
 
@@ -90,7 +90,7 @@ void enter_quiz(Game& g, int snack) {
 }  // namespace
 
 void install_quiz(Game& game, int snack) {
-  const AnswerKey& key = answer_key(snack);
+  const AnswerKey key = answer_key(game.stage().library(), snack);
   std::vector<Stage::Need> needs;
   for (std::size_t i = 0; i < key.correct.size(); ++i) {
     needs.push_back({std::string(key.correct[i]), Kind::Clip});

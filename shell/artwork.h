@@ -17,6 +17,21 @@ struct SourceLoc {
   std::string str() const { return file + ":" + std::to_string(line); }
 };
 
+// One ingredient quiz's answer key (lessons/answer_keys.yaml): the cards that
+// are the snack's ingredients, in check-mark order (the first one taken shows
+// cek1), and the cards that are not.
+struct QuizKey {
+  std::vector<std::string> correct;
+  std::vector<std::string> distractors;
+  SourceLoc where;
+};
+
+struct Quizzes {
+  std::map<std::string, QuizKey, std::less<>> keys;  // by snack scene
+  // How far the won screen moves the quiz's score box: right, down.
+  double won_score_dx = 0, won_score_dy = 0;
+};
+
 struct Rect {
   double l = 0, t = 0, r = 0, b = 0;
   bool empty() const { return r <= l || b <= t; }
@@ -116,6 +131,8 @@ struct Library {
 
   const Symbol* symbol(std::string_view name) const;
   const Picture* picture(std::string_view name) const;
+
+  Quizzes quizzes;  // the ingredient quizzes' answer keys
 };
 
 }  // namespace shell

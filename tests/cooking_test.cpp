@@ -19,7 +19,7 @@ void cook(play::Session& game, int snack) {
   game.ask("goto game/" + std::to_string(shell::kSnacks[snack].game_list));
   game.ask("click " + name + "2");
   game.ask("click mainkan");
-  for (auto item : lessons::answer_key(snack).correct) game.ask("click " + std::string(item));
+  for (auto item : lessons::answer_key(play::library(), snack).correct) game.ask("click " + std::string(item));
   game.ask("frames 1");
   game.ask("click masak");
   ASSERT_EQ(game.screen().substr(0, game.screen().rfind(' ')), "masak " + name + "/1");

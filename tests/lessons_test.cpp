@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lessons/answer_keys.h"
 #include "lessons/lessons.h"
@@ -23,7 +25,7 @@ struct LessonTest : ::testing::TestWithParam<int> {
   int snack = GetParam();
   std::string name{shell::kSnacks[snack].name};
   const lessons::Lesson& lesson = lessons_table()[snack];
-  const lessons::AnswerKey& key = answer_key(snack);
+  lessons::AnswerKey key = answer_key(play::library(), snack);
   std::string scorebox = "scorebox" + std::to_string(snack + 1);
   std::string timerbox = "timerbox" + std::to_string(snack + 1);
   std::string list = "game/" + std::to_string(shell::kSnacks[snack].game_list);
@@ -218,6 +220,45 @@ TEST_P(LessonTest, WonScreenControlsStopOrGoOnAsTheSnackHasIt) {
   }
 }
 
+// Any ingredient can be the last one found, and a quick second tap on its card
+// lands on the won screen: no control there may stand on an ingredient's card,
+// or the double tap leaves the won screen at once and cuts its reward.
+TEST_P(LessonTest, NoWonScreenControlStandsOnAnIngredientsCard) {
+  to_quiz();
+  std::vector<std::pair<std::string, shell::Rect>> cards;
+  for (const std::string& item : key.correct) {
+    const shell::Element* card = game.stage().find_quiet(item);
+    ASSERT_NE(card, nullptr) << item;
+    cards.push_back({item, game.stage().box(*card)});
+  }
+  take(key.correct.size());
+  game.ask("frames 1");
+  ASSERT_EQ(where(), at(4));
+
+  auto overlap = [](const shell::Rect& a, const shell::Rect& b) {
+    return a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b;
+  };
+  int controls = 0;
+  for (const shell::Element* e : game.stage().elements()) {
+    if (e->bindings().empty()) continue;
+    ++controls;
+    const shell::Rect box = game.stage().box(*e);
+    for (const auto& [item, card] : cards)
+      EXPECT_FALSE(overlap(box, card)) << e->name() << " [" << box.l << "," << box.t << "," << box.r << ","
+                                       << box.b << "] stands on " << item << "'s card [" << card.l << ","
+                                       << card.t << "," << card.r << "," << card.b << "]";
+  }
+  EXPECT_GT(controls, 0) << "the won screen binds its controls";
+
+  // The second tap of a double tap, on the middle of each card, changes nothing.
+  for (const auto& [item, card] : cards) {
+    game.driver.game().pointer_press((card.l + card.r) / 2, (card.t + card.b) / 2);
+    game.driver.game().pointer_release((card.l + card.r) / 2, (card.t + card.b) / 2);
+    ASSERT_EQ(where(), at(4)) << "a tap where " << item << " was";
+  }
+  EXPECT_EQ(game.sounds(), "sounds winning:0");
+}
+
 TEST_P(LessonTest, TimedOutScreenControlsGoWhereTheSnackHasThem) {
   to_quiz();
   game.ask("wait 50000");
@@ -248,7 +289,7 @@ TEST(Quiz, AnItemsRoleBelongsToItsQuiz) {
 TEST(Quiz, KeysAreWellFormed) {
   const int best[] = {180, 90, 80, 70, 70, 120, 120, 80, 80, 190};
   for (int snack = 0; snack < 10; ++snack) {
-    const auto& key = answer_key(snack);
+    const lessons::AnswerKey key = answer_key(play::library(), snack);
     EXPECT_EQ(10 * int(key.correct.size()), best[snack]) << snack;
     for (auto c : key.correct)
       for (auto d : key.distractors) EXPECT_NE(c, d) << "a name is right or wrong, never both";
