@@ -126,7 +126,8 @@ struct Reader {
     }
     if (const YamlNode st = n["stroke"]) {
       only_keys(st, {"suffix", "tool", "advance", "hint"}, "stroke");
-      s.stroke = shell::StrokeStep{text(st["suffix"], "suffix"), text(st["tool"], "tool"),
+      // A scene whose drag operations carry no suffix leaves it out.
+      s.stroke = shell::StrokeStep{text_if(st["suffix"], "suffix"), text(st["tool"], "tool"),
                                    names(st["advance"], "advance"), text(st["hint"], "hint")};
     }
     s.next_arrow = text(n["next"], "next");
