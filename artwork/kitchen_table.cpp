@@ -34,6 +34,11 @@ struct Reader {
     if (!n.is_scalar() || n.scalar().empty()) fail(n, std::string(what) + " must be a name");
     return n.scalar();
   }
+  // A key that must be there; its absence is reported where its map begins.
+  YamlNode need(const YamlNode& map, const char* key) const {
+    if (!map[key]) fail(map, std::string("missing '") + key + "'");
+    return map[key];
+  }
   int number(const YamlNode& n, const char* what) const {
     std::string t = n.scalar();
     int v = 0;
@@ -93,8 +98,8 @@ struct Reader {
     a.points = n["points"] ? number(n["points"], "points") : kind->points;
     if (kind->kind == ActionKind::Piece && !n["points"]) fail(n, "a piece says its points");
     if (kind->kind == ActionKind::Knob) {
-      a.shows = text(n["flame"], "flame");
-      std::string turn = text(n["turn"], "turn");
+      a.shows = text(need(n, "flame"), "flame");
+      std::string turn = text(need(n, "turn"), "turn");
       if (turn != "on" && turn != "off") fail(n["turn"], "turn must be on or off");
       a.flame_on = turn == "on";
       if (n["frame"]) a.knob_frame = number(n["frame"], "frame");
@@ -121,16 +126,17 @@ struct Reader {
     }
     if (const YamlNode w = n["watch"]) {
       only_keys(w, {"id", "shown", "hidden", "show", "hide"}, "watch");
-      s.watcher = shell::StepWatcher{text(w["id"], "id"), names(w["shown"], "shown"), names_if(w["hidden"], "hidden"),
-                                     text(w["show"], "show"), names_if(w["hide"], "hide")};
+      s.watcher = shell::StepWatcher{text(need(w, "id"), "id"), names(need(w, "shown"), "shown"),
+                                     names_if(w["hidden"], "hidden"), text(need(w, "show"), "show"),
+                                     names_if(w["hide"], "hide")};
     }
     if (const YamlNode st = n["stroke"]) {
       only_keys(st, {"suffix", "tool", "advance", "hint"}, "stroke");
       // A scene whose drag operations carry no suffix leaves it out.
-      s.stroke = shell::StrokeStep{text_if(st["suffix"], "suffix"), text(st["tool"], "tool"),
-                                   names(st["advance"], "advance"), text(st["hint"], "hint")};
+      s.stroke = shell::StrokeStep{text_if(st["suffix"], "suffix"), text(need(st, "tool"), "tool"),
+                                   names(need(st, "advance"), "advance"), text(need(st, "hint"), "hint")};
     }
-    s.next_arrow = text(n["next"], "next");
+    s.next_arrow = text(need(n, "next"), "next");
     return s;
   }
 };
@@ -156,7 +162,7 @@ shell::KitchenTable read_kitchen_table(const std::string& file, std::string_view
   std::set<std::string> keys{"snack", "won", "steps", "layers", "symbols"};
   for (auto [key, value] : flow) keys.insert(key);
   r.only_keys(root, keys, "a kitchen");
-  t.snack = r.text(root["snack"], "snack");
+  t.snack = r.text(r.need(root, "snack"), "snack");
   for (auto [key, value] : flow)
     if (const YamlNode v = root[key]) *value = r.flag(v, key);
 

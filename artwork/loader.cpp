@@ -70,6 +70,7 @@ struct Context {
   const std::string& file;
   const char* span_key;  // "frames" in symbols, "screens" in scenes
   int frames;            // frames of the timeline the placement is on
+  const shell::Library* lib = nullptr;  // its pictures, for keyed layers' natural sizes
 };
 
 int as_int(const std::string& file, const YamlNode& n, const char* what) {
@@ -120,7 +121,7 @@ Placement read_placement(const Context& cx, const YamlNode& n) {
   if (!n.is_map()) fail(at, "a layer must be a map");
   static const std::set<std::string> kinds{"symbol", "picture", "label", "textbox"};
   static const std::set<std::string> others{"name", "at", "size", "frames", "screens",
-                                            "font", "bold", "color", "align", "opacity"};
+                                            "font", "bold", "color", "align", "opacity", "keys"};
   Placement p;
   p.where = at;
   int kind_count = 0;
@@ -168,14 +169,123 @@ Placement read_placement(const Context& cx, const YamlNode& n) {
     fail(at, "a text needs a size [width, height]");
   if (p.type == PlacementType::Picture && !p.name.empty())
     fail(at, "a picture cannot carry a name: place it in a symbol");
+  if (const YamlNode keys = n["keys"]; keys && std::string_view(cx.span_key) != "frames")
+    fail(loc(cx.file, keys), "keys are for layers inside a symbol, not on a scene's stage");
   return p;
+}
+
+// ---- keyed layers ----------------------------------------------------------
+
+// The values in force at a key: those it gives, and the rest carried over.
+struct KeyValues {
+  double x = 0, y = 0, opacity = 1, scale = 1, rotate = 0;
+};
+
+struct Key {
+  int frame = 0;
+  KeyValues v;
+};
+
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+// The keys, each with every value filled in: what a key leaves out it keeps
+// from the key before it, and the first key from the layer itself.
+std::vector<Key> read_keys(const Context& cx, const Placement& p, const YamlNode& keys) {
+  if (!keys.is_sequence() || keys.items().empty())
+    fail(loc(cx.file, keys), "keys must be a list of maps, each with a frame");
+  std::vector<Key> out;
+  KeyValues held{p.x, p.y, p.opacity, 1, 0};
+  for (const YamlNode& k : keys.items()) {
+    if (!k.is_map()) fail(loc(cx.file, k), "a key must be a map with a frame");
+    for (const auto& kv : k.pairs()) {
+      std::string name = kv.first.scalar();
+      SourceLoc where = loc(cx.file, kv.first);
+      if (name != "frame" && name != "at" && name != "opacity" && name != "scale" && name != "rotate")
+        fail(where, "unknown key '" + name + "' in a key (frame, at, opacity, scale, rotate)");
+      if ((name == "scale" || name == "rotate") && p.type != PlacementType::Picture)
+        fail(where, "'" + name + "' is for picture layers; " +
+                        (p.type == PlacementType::Symbol ? "a symbol layer" : "a text") +
+                        " tweens only at and opacity");
+    }
+    const YamlNode frame = k["frame"];
+    if (!frame) fail(loc(cx.file, k), "a key needs a frame");
+    Key key;
+    key.frame = as_int(cx.file, frame, "frame");
+    if (key.frame < p.first || key.frame > p.last)
+      fail(loc(cx.file, frame), "frame " + std::to_string(key.frame) + " lies outside the layer's frames " +
+                                    std::to_string(p.first) + ".." + std::to_string(p.last));
+    if (!out.empty() && key.frame <= out.back().frame)
+      fail(loc(cx.file, frame), "keys must go in increasing frame order");
+    if (k["at"]) std::tie(held.x, held.y) = as_pair(cx.file, k["at"], "at");
+    if (k["opacity"]) {
+      held.opacity = as_number(cx.file, k["opacity"], "opacity");
+      if (held.opacity < 0 || held.opacity > 1) fail(loc(cx.file, k["opacity"]), "opacity must lie within 0..1");
+    }
+    if (k["scale"]) {
+      held.scale = as_number(cx.file, k["scale"], "scale");
+      if (!(held.scale > 0)) fail(loc(cx.file, k["scale"]), "scale must be above 0");
+    }
+    if (k["rotate"]) held.rotate = as_number(cx.file, k["rotate"], "rotate");
+    key.v = held;
+    out.push_back(key);
+  }
+  return out;
+}
+
+KeyValues values_at(const std::vector<Key>& keys, int frame) {
+  if (frame <= keys.front().frame) return keys.front().v;
+  if (frame >= keys.back().frame) return keys.back().v;
+  size_t i = 0;
+  while (keys[i + 1].frame <= frame) ++i;
+  const KeyValues &a = keys[i].v, &b = keys[i + 1].v;
+  double t = double(frame - keys[i].frame) / (keys[i + 1].frame - keys[i].frame);
+  return {lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.opacity, b.opacity, t), lerp(a.scale, b.scale, t),
+          lerp(a.rotate, b.rotate, t)};
+}
+
+// A keyed layer becomes one placement per frame of its span, with the values
+// of that frame: the engine and the renderer see plain placements.
+void expand_keys(const Context& cx, const Placement& p, const YamlNode& keys_node, std::vector<Placement>& out) {
+  std::vector<Key> keys = read_keys(cx, p, keys_node);
+  // Each frame of a keyed layer is a placement of its own, hence an element
+  // made anew on every frame: a name would lose what scripts did to it.
+  if (!p.name.empty()) fail(p.where, "a keyed layer cannot carry a name");
+  // A picture scales about its centre: the size it is scaled from is the
+  // placement's size, or else the picture's own (a missing picture is left
+  // to the reference check).
+  double w = p.w, h = p.h;
+  if (p.type == PlacementType::Picture && (w <= 0 || h <= 0) && cx.lib)
+    if (const shell::Picture* pic = cx.lib->picture(p.ref)) w = pic->w, h = pic->h;
+  auto [least, most] = std::minmax_element(keys.begin(), keys.end(),
+                                           [](const Key& a, const Key& b) { return a.v.scale < b.v.scale; });
+  const bool resized = least->v.scale != most->v.scale;
+  for (int f = p.first; f <= p.last; ++f) {
+    KeyValues v = values_at(keys, f);
+    Placement q = p;
+    q.first = q.last = f;
+    q.x = v.x, q.y = v.y;
+    q.opacity = v.opacity;
+    if (p.type == PlacementType::Picture) {
+      q.rotation = v.rotate;
+      if (v.scale != 1 && w > 0 && h > 0) {
+        q.w = w * v.scale, q.h = h * v.scale;
+        q.x += (w - q.w) / 2, q.y += (h - q.h) / 2;
+      }
+      if (resized && w > 0 && h > 0) q.raster_w = w * most->v.scale, q.raster_h = h * most->v.scale;
+    }
+    out.push_back(std::move(q));
+  }
 }
 
 std::vector<Placement> read_layers(const Context& cx, const YamlNode& layers) {
   std::vector<Placement> out;
   if (!layers) return out;
   if (!layers.is_sequence()) fail(loc(cx.file, layers), "layers must be a list");
-  for (const auto& n : layers.items()) out.push_back(read_placement(cx, n));
+  for (const auto& n : layers.items()) {
+    Placement p = read_placement(cx, n);
+    if (const YamlNode keys = n["keys"]) expand_keys(cx, p, keys, out);
+    else out.push_back(std::move(p));
+  }
   return out;
 }
 
@@ -205,7 +315,7 @@ void read_symbols(const SourceFile& f, shell::Library& lib) {
     }
     if (n["class"]) {
       s.clip_class = as_text(f.path, n["class"], "class");
-      auto known = [&s](const char* c) { return s.clip_class == c; };
+      auto known = [&s](const shell::ClipClass& c) { return s.clip_class == c.name; };
       if (std::none_of(std::begin(shell::kClipClasses), std::end(shell::kClipClasses), known))
         fail(loc(f.path, n["class"]), "no clip class named '" + s.clip_class + "'");
     }
@@ -220,7 +330,7 @@ void read_symbols(const SourceFile& f, shell::Library& lib) {
       if (!stops.is_sequence()) fail(loc(f.path, stops), "stops must be a list of frames");
       for (const auto& st : stops.items()) s.stops.push_back(as_int(f.path, st, "stops"));
     }
-    s.placements = read_layers({f.path, "frames", s.frames}, n["layers"]);
+    s.placements = read_layers({f.path, "frames", s.frames, &lib}, n["layers"]);
     if (lib.symbols.count(s.name)) fail(s.where, "symbol '" + s.name + "' is defined twice");
     lib.symbols.emplace(s.name, std::move(s));
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -25,6 +26,12 @@ SDL_Color parse_color(const std::string& hex) {
 }
 
 int to_px(double units, double scale) { return std::max(1, int(std::lround(units * scale))); }
+
+// The pixel size a picture is rasterised at: its drawn size, or the one size
+// that all frames of a keyed picture which scales share (its largest).
+bool shares_raster(const shell::Placement& p) { return p.raster_w > 0 && p.raster_h > 0; }
+int raster_w(const shell::Placement& p, double scale) { return to_px(shares_raster(p) ? p.raster_w : p.w, scale); }
+int raster_h(const shell::Placement& p, double scale) { return to_px(shares_raster(p) ? p.raster_h : p.h, scale); }
 
 }  // namespace
 
@@ -79,9 +86,28 @@ TTF_Font* Renderer::font(bool bold, int px) {
 
 namespace {
 
+// A picture's file: pictures/<name>.svg, or a kitchen's own
+// kitchens/<snack>/pictures/<name>.svg.
+const artwork::EmbeddedFile* picture_file(const std::string& name) {
+  static const std::map<std::string, const artwork::EmbeddedFile*> files = [] {
+    std::map<std::string, const artwork::EmbeddedFile*> index;
+    for (const artwork::EmbeddedFile& f : artwork::embedded_files()) {
+      std::string_view path = f.path;
+      auto dir = path.rfind("pictures/");
+      if (dir == std::string_view::npos || !path.ends_with(".svg")) continue;
+      if (dir != 0 && !path.starts_with("kitchens/")) continue;
+      std::string_view stem = path.substr(dir + 9, path.size() - dir - 9 - 4);
+      index.emplace(std::string(stem), &f);
+    }
+    return index;
+  }();
+  auto it = files.find(name);
+  return it == files.end() ? nullptr : it->second;
+}
+
 SDL_Surface* rasterise(const std::string& name, int w, int h) {
   SDL_Surface* s = nullptr;
-  if (const artwork::EmbeddedFile* f = artwork::embedded_file("pictures/" + name + ".svg")) {
+  if (const artwork::EmbeddedFile* f = picture_file(name)) {
     SDL_RWops* rw = SDL_RWFromConstMem(f->data.data(), int(f->data.size()));
     s = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
@@ -117,7 +143,7 @@ void Renderer::find_missing(const shell::Element& e, std::vector<PictureKey>& mi
   if (!e.visible()) return;
   const shell::Placement& p = e.placement();
   if (e.kind() == shell::Kind::Picture) {
-    PictureKey key{p.ref, to_px(p.w, scale_), to_px(p.h, scale_)};
+    PictureKey key{p.ref, raster_w(p, scale_), raster_h(p, scale_)};
     if (!pictures_.count(key) && std::find(missing.begin(), missing.end(), key) == missing.end())
       missing.push_back(std::move(key));
   }
@@ -177,8 +203,19 @@ SDL_Texture* Renderer::text(const shell::Placement& p, const std::string& s, int
   return it->second.texture;
 }
 
-void Renderer::draw_texture(SDL_Texture* t, const shell::Rect& r, Look look) {
+void Renderer::draw_texture(SDL_Texture* t, const shell::Rect& r, Look look, double angle, bool smooth) {
   if (!t) return;
+  // A turned or resized texture is filtered; one drawn at its own size is
+  // copied as it always was.
+  SDL_ScaleMode mode = SDL_ScaleModeNearest;
+  if (smooth) {
+    SDL_GetTextureScaleMode(t, &mode);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
+  auto copy = [&](const SDL_FRect& to) {
+    if (angle == 0) SDL_RenderCopyF(sdl_, t, nullptr, &to);
+    else SDL_RenderCopyExF(sdl_, t, nullptr, &to, angle, nullptr, SDL_FLIP_NONE);  // about to's centre
+  };
   SDL_FRect dst{float(ox_ + r.l * scale_), float(oy_ + r.t * scale_),
                 float((r.r - r.l) * scale_), float((r.b - r.t) * scale_)};
   if (look.pressed) {
@@ -187,17 +224,18 @@ void Renderer::draw_texture(SDL_Texture* t, const shell::Rect& r, Look look) {
     SDL_SetTextureColorMod(t, 215, 215, 215);
   }
   SDL_SetTextureAlphaMod(t, Uint8(std::lround(255 * look.opacity)));
-  SDL_RenderCopyF(sdl_, t, nullptr, &dst);
+  copy(dst);
   SDL_SetTextureAlphaMod(t, 255);
   SDL_SetTextureColorMod(t, 255, 255, 255);
   if (look.hover && !look.pressed) {
     // Controls under the pointer brighten: the same picture once more, added.
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_ADD);
     SDL_SetTextureAlphaMod(t, Uint8(std::lround(50 * look.opacity)));
-    SDL_RenderCopyF(sdl_, t, nullptr, &dst);
+    copy(dst);
     SDL_SetTextureAlphaMod(t, 255);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   }
+  if (smooth) SDL_SetTextureScaleMode(t, mode);
 }
 
 void Renderer::draw_node(const shell::Stage& stage, const shell::Element& e, Look look) {
@@ -210,7 +248,8 @@ void Renderer::draw_node(const shell::Stage& stage, const shell::Element& e, Loo
   switch (e.kind()) {
     case shell::Kind::Picture: {
       shell::Rect r{x, y, x + p.w, y + p.h};
-      draw_texture(picture(p.ref, to_px(p.w, scale_), to_px(p.h, scale_)), r, look);
+      draw_texture(picture(p.ref, raster_w(p, scale_), raster_h(p, scale_)), r, look, p.rotation,
+                   p.rotation != 0 || shares_raster(p));
       break;
     }
     case shell::Kind::Label:

@@ -1,5 +1,6 @@
 // Draws the stage with SDL2: SVG pictures rasterised by SDL2_image at the
-// real pixel size (sharp at any window size), texts with SDL2_ttf in Andika,
+// real pixel size (sharp at any window size; a keyed picture that scales once,
+// at its largest, and filtered down), texts with SDL2_ttf in Andika,
 // both cached until the scale changes, within a memory budget. Pictures a
 // frame needs anew are rasterised on several threads at once. The window and
 // the driver's shot use this one renderer, so a shot is what the window shows.
@@ -45,7 +46,8 @@ class Renderer {
     double opacity = 1;
   };
   void draw_node(const shell::Stage& stage, const shell::Element& e, Look look);
-  void draw_texture(SDL_Texture* t, const shell::Rect& r, Look look);
+  // angle: degrees clockwise about r's centre; smooth: filter when scaling.
+  void draw_texture(SDL_Texture* t, const shell::Rect& r, Look look, double angle = 0, bool smooth = false);
   using PictureKey = std::tuple<std::string, int, int>;  // name, pixel width, pixel height
   struct PictureTexture {
     SDL_Texture* texture;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace shell {
 
@@ -465,8 +466,14 @@ Rect Stage::content_box(const Element& e) const {
   switch (e.kind_) {
     case Kind::Picture:
     case Kind::Label:
-    case Kind::Text:
-      return {0, 0, e.placement_->w, e.placement_->h};
+    case Kind::Text: {
+      const Placement& p = *e.placement_;
+      if (p.rotation == 0) return {0, 0, p.w, p.h};
+      // Turned about its centre: the upright box around the turned one.
+      double a = p.rotation * (std::numbers::pi / 180), c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+      double hw = (p.w * c + p.h * s) / 2, hh = (p.w * s + p.h * c) / 2;
+      return {p.w / 2 - hw, p.h / 2 - hh, p.w / 2 + hw, p.h / 2 + hh};
+    }
     case Kind::Control:
     case Kind::Clip: break;
   }

@@ -98,6 +98,7 @@ class Stage {
   void start_watcher(std::string id, std::function<void()> test);
   void stop_watcher(std::string_view id);
   bool watcher_running(std::string_view id) const;
+  std::size_t watchers_running() const { return watchers_.size(); }
 
   // ---- time and pointer --------------------------------------------------
   void tick();

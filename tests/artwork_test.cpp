@@ -1,7 +1,9 @@
 // The artwork as the scripts need it, and the loader's messages on bad data.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "shell/scene_table.h"
 #include "tests/fixture.h"

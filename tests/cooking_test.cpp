@@ -100,6 +100,15 @@ TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
     std::string box = "scorebox" + std::string(shell::kSnacks[w.snack].name);
     EXPECT_EQ(text_of(game, box), w.score);
     EXPECT_NE(game.sounds().find("winning:0"), std::string::npos) << game.sounds();
+    // Nothing of the steps runs on over the won screen, however long the child
+    // stays there: an optional item left untaken keeps no watcher alive.
+    EXPECT_EQ(game.stage().watchers_running(), 0u);
+    std::size_t looked_for = game.stage().missing_names().size();
+    game.ask("wait 3600000");
+    EXPECT_EQ(where(game), w.won);
+    EXPECT_EQ(game.stage().watchers_running(), 0u);
+    EXPECT_EQ(game.stage().missing_names().size(), looked_for);
+    game.ask(std::string("goto ") + w.won);  // afresh, with its win sound, for the way off it
     // The won screen has a way off it, to the snack's game list, sounds playing on.
     game.ask("wait 500");
     game.ask("click menu1");

@@ -18,9 +18,11 @@ inline const std::string kBox =
 inline const std::string kSheet =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="1280" height="720"><rect width="1280" height="720"/></svg>)";
 
-// scenes: scene name -> the text under "layers:"; symbols: the text under "symbols:".
+// scenes: scene name -> the text under "layers:"; symbols: the text under
+// "symbols:"; files: any further files by path ("kitchens/bolu/kitchen.yaml").
 inline shell::Library library(const std::map<std::string, std::string>& scenes,
-                              const std::string& symbols = "") {
+                              const std::string& symbols = "",
+                              const std::map<std::string, std::string>& files_too = {}) {
   static std::deque<std::string> keep;  // the files hold views of these
   keep.clear();
   std::vector<artwork::SourceFile> files;
@@ -38,6 +40,7 @@ inline shell::Library library(const std::map<std::string, std::string>& scenes,
     add(artwork::scene_file(name),
         "scene: " + name + "\nlayers:\n" + (it == scenes.end() ? "  []\n" : it->second));
   }
+  for (const auto& [path, text] : files_too) add(path, text);
   return artwork::load(files);
 }
 
