@@ -43,7 +43,7 @@ void stroke(play::Session& game, const std::string& tool) {
   game.ask("release");
 }
 
-const int kLumpia = 0, kBolu = 1, kCucur = 2, kGetuk = 8;
+const int kLumpia = 0, kBolu = 1, kCucur = 2, kCenil = 3, kKlepon = 4, kGetuk = 8;
 
 // ---- whole games -------------------------------------------------------------------
 
@@ -115,6 +115,38 @@ std::vector<std::string> cucur_moves(bool optional_actions) {
   return m;
 }
 
+// Cenil: the optional knobs are the stove on step 6 and off on step 7.
+std::vector<std::string> cenil_moves(bool optional_knobs) {
+  std::vector<std::string> m = {"click baskom", "click p1",
+                                "click airr", "click tepungkanji", "frames 1", "click p2",
+                                "stroke b1", "stroke b1", "stroke b1", "stroke b1", "stroke b1", "click p4",
+                                "click pewarnahijau", "click pewarnamermud", "frames 1", "click p3",
+                                "click ons", "click panci", "frames 1", "click p3s"};
+  if (optional_knobs) m.push_back("click ons");
+  m.insert(m.end(), {"click cn1", "click cn2", "click cn3", "click cn4", "click cn5", "click cn6", "frames 1",
+                     "click p5"});
+  if (optional_knobs) m.push_back("click onstt");
+  m.insert(m.end(), {"click cl1", "click cl2", "click cl3", "click cl4", "click cl5", "click cl6", "frames 1",
+                     "click p6"});
+  return m;
+}
+
+// Klepon: the bowl is a bonus, its arrow stands from the start; the knob
+// that turns the stove off scores nothing.
+std::vector<std::string> klepon_moves(bool bowl) {
+  std::vector<std::string> m;
+  if (bowl) m.push_back("click baskom");
+  m.insert(m.end(), {"click p1",
+                     "click tepungketan", "click airr", "click garam", "click pewarnahijau", "click pastapandan",
+                     "frames 1", "click p2",
+                     "stroke b1", "stroke b1", "stroke b1", "stroke b1", "stroke b1", "click p4",
+                     "click panci", "click ons", "frames 1", "click p3",
+                     "click kl1", "click kl2", "click kl3", "click kl4", "click kl5", "frames 1", "click p5",
+                     "click kpa", "click kpb", "click kpc", "click kpd", "click kpe", "click onst", "frames 1",
+                     "click p6"});
+  return m;
+}
+
 TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
   const WholeGame games[] = {
       {"lumpia, every required control once, five strokes", kLumpia, lumpia_moves(), "105", "masak lumpia/8"},
@@ -124,6 +156,10 @@ TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
       {"bolu with the pot, the lid and the knob too", kBolu, bolu_moves(true), "230", "masak bolu/8"},
       {"cucur, every required control once, five strokes", kCucur, cucur_moves(false), "225", "masak cucur/9"},
       {"cucur with the flame switch and the last knob too", kCucur, cucur_moves(true), "240", "masak cucur/9"},
+      {"cenil, every required control once, five strokes", kCenil, cenil_moves(false), "155", "masak cenil/8"},
+      {"cenil with the knobs of steps 6 and 7 once each", kCenil, cenil_moves(true), "170", "masak cenil/8"},
+      {"klepon without the bowl", kKlepon, klepon_moves(false), "195", "masak klepon/7"},
+      {"klepon with the bowl", kKlepon, klepon_moves(true), "205", "masak klepon/7"},
   };
   for (const WholeGame& w : games) {
     SCOPED_TRACE(w.what);
