@@ -43,7 +43,7 @@ void stroke(play::Session& game, const std::string& tool) {
   game.ask("release");
 }
 
-const int kLumpia = 0, kBolu = 1, kCucur = 2, kCenil = 3, kKlepon = 4, kGetuk = 8;
+const int kLumpia = 0, kBolu = 1, kCucur = 2, kCenil = 3, kKlepon = 4, kOnde = 5, kGetuk = 8, kKroket = 9;
 
 // ---- whole games -------------------------------------------------------------------
 
@@ -115,6 +115,40 @@ std::vector<std::string> cucur_moves(bool optional_actions) {
   return m;
 }
 
+// Onde, every control once; `knob_taps` more taps on each stove knob after
+// the first, each of which scores again.
+std::vector<std::string> onde_moves(int knob_taps) {
+  std::vector<std::string> m = {"click panci", "click ons"};
+  for (int i = 0; i < knob_taps; ++i) m.push_back("click ons");
+  m.insert(m.end(), {"frames 1", "click p1",
+                     "click kacangijo", "click pandan", "frames 1", "click p2",
+                     "click gulapasir", "click garam", "click vanili", "frames 1", "click p3",
+                     "click ong"});
+  for (int i = 0; i < knob_taps; ++i) m.push_back("click ong");
+  m.insert(m.end(), {"click p4",
+                     "click wajan", "click minyak", "frames 1", "click p5",
+                     "click od1", "click od2", "click od3", "click od4", "click od5", "frames 1", "click p6",
+                     "click odda", "click oddb", "click oddc", "click oddd", "click odde", "frames 1", "click p7"});
+  return m;
+}
+
+std::vector<std::string> kroket_moves(int knob_taps) {
+  std::vector<std::string> m = {"click wajan", "click ont"};
+  for (int i = 0; i < knob_taps; ++i) m.push_back("click ont");
+  m.insert(m.end(), {"frames 1", "click p1",
+                     "click margarin", "click p2",
+                     "click bawangputih", "click bawangmerah", "frames 1", "click p3",
+                     "click ayam", "click susu", "frames 1", "click p4",
+                     "click ots"});
+  for (int i = 0; i < knob_taps; ++i) m.push_back("click ots");
+  m.insert(m.end(), {"click p5",
+                     "click kro1", "click kro2", "click kro3", "click kro4", "click kro5", "frames 1", "click p6",
+                     "click krk1", "click krk2", "click krk3", "click krk4", "click krk5", "click ogh"});
+  for (int i = 0; i < knob_taps; ++i) m.push_back("click ogh");
+  m.insert(m.end(), {"frames 1", "click p7"});
+  return m;
+}
+
 // Cenil: the optional knobs are the stove on step 6 and off on step 7.
 std::vector<std::string> cenil_moves(bool optional_knobs) {
   std::vector<std::string> m = {"click baskom", "click p1",
@@ -160,6 +194,10 @@ TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
       {"cenil with the knobs of steps 6 and 7 once each", kCenil, cenil_moves(true), "170", "masak cenil/8"},
       {"klepon without the bowl", kKlepon, klepon_moves(false), "195", "masak klepon/7"},
       {"klepon with the bowl", kKlepon, klepon_moves(true), "205", "masak klepon/7"},
+      {"onde, every control once", kOnde, onde_moves(0), "200", "masak onde/8"},
+      {"onde, both knobs tapped three times", kOnde, onde_moves(2), "240", "masak onde/8"},
+      {"kroket, every control once", kKroket, kroket_moves(0), "190", "masak kroket/8"},
+      {"kroket, all three knobs tapped twice", kKroket, kroket_moves(1), "220", "masak kroket/8"},
   };
   for (const WholeGame& w : games) {
     SCOPED_TRACE(w.what);
