@@ -132,7 +132,8 @@ struct Reader {
     }
     if (const YamlNode st = n["stroke"]) {
       only_keys(st, {"suffix", "tool", "advance", "hint"}, "stroke");
-      s.stroke = shell::StrokeStep{text(need(st, "suffix"), "suffix"), text(need(st, "tool"), "tool"),
+      // A scene whose drag operations carry no suffix leaves it out.
+      s.stroke = shell::StrokeStep{text_if(st["suffix"], "suffix"), text(need(st, "tool"), "tool"),
                                    names(need(st, "advance"), "advance"), text(need(st, "hint"), "hint")};
     }
     s.next_arrow = text(need(n, "next"), "next");

@@ -43,7 +43,7 @@ void stroke(play::Session& game, const std::string& tool) {
   game.ask("release");
 }
 
-const int kLumpia = 0, kCenil = 3, kKlepon = 4, kOnde = 5, kGetuk = 8, kKroket = 9;
+const int kLumpia = 0, kBolu = 1, kCucur = 2, kCenil = 3, kKlepon = 4, kOnde = 5, kGetuk = 8, kKroket = 9;
 
 // ---- whole games -------------------------------------------------------------------
 
@@ -75,6 +75,43 @@ std::vector<std::string> getuk_moves(bool optional_takes) {
                      "click s1", "click s2", "click s3", "click s4", "click s5", "frames 1", "click p5"});
   if (optional_takes) m.insert(m.end(), {"click getuks", "click pisaub"});
   m.insert(m.end(), {"stroke b3", "stroke b3", "stroke b3", "stroke b3", "stroke b3", "click p6"});
+  return m;
+}
+
+std::vector<std::string> five_strokes() { return {"stroke b1", "stroke b1", "stroke b1", "stroke b1", "stroke b1"}; }
+
+// Bolu: the pot on step 5 and the lid and knob on step 7 are optional.
+std::vector<std::string> bolu_moves(bool optional_takes) {
+  std::vector<std::string> m = {"click baskom", "click penyaring", "frames 1", "click p1",
+                                "click sodakue", "click vanili", "click garam", "click terigu", "frames 1", "click p2",
+                                "click soda", "click putihtelur", "click kuningtelur", "click gulapasir",
+                                "click pewarnacokelat", "frames 1", "click p3"};
+  for (const std::string& s : five_strokes()) m.push_back(s);
+  m.push_back("click p4");
+  if (optional_takes) m.push_back("click panci");
+  m.insert(m.end(), {"click ons", "frames 1", "click p5",
+                     "click b1", "click b2", "click b3", "click b4", "click b5", "frames 1", "click tutuppanci",
+                     "click p6"});
+  if (optional_takes) m.insert(m.end(), {"click tutuppanci1", "click onst"});
+  m.insert(m.end(), {"click bl1", "click bl2", "click bl3", "click bl4", "click bl5", "frames 1", "click p7"});
+  return m;
+}
+
+// Cucur: the flame switch on step 6 and the knob on step 8 are optional.
+std::vector<std::string> cucur_moves(bool optional_actions) {
+  std::vector<std::string> m = {"click panci", "click ons", "frames 1", "click tutuppanci", "click p1",
+                                "click gulapasir", "click garam", "click vanili", "click pandan", "click gulamerah",
+                                "frames 1", "click p2",
+                                "click onst", "click rebusjadi", "frames 1", "click p3",
+                                "click airr", "click terigu", "click tepungberas", "frames 1", "click p5"};
+  for (const std::string& s : five_strokes()) m.push_back(s);
+  m.insert(m.end(), {"click p4", "click wajan", "click minyak"});
+  if (optional_actions) m.push_back("click ont");
+  m.insert(m.end(), {"frames 1", "click p6",
+                     "click cu1", "click cu2", "click cu3", "click cu4", "click cu5", "frames 1", "click p7",
+                     "click cr1", "click cr2", "click cr3", "click cr4", "click cr5"});
+  if (optional_actions) m.push_back("click od");
+  m.insert(m.end(), {"frames 1", "click p8"});
   return m;
 }
 
@@ -149,6 +186,10 @@ TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
       {"lumpia, every required control once, five strokes", kLumpia, lumpia_moves(), "105", "masak lumpia/8"},
       {"getuk, every control once", kGetuk, getuk_moves(true), "235", "masak getuk/7"},
       {"getuk without the four optional takes", kGetuk, getuk_moves(false), "195", "masak getuk/7"},
+      {"bolu, every required control once, five strokes", kBolu, bolu_moves(false), "200", "masak bolu/8"},
+      {"bolu with the pot, the lid and the knob too", kBolu, bolu_moves(true), "230", "masak bolu/8"},
+      {"cucur, every required control once, five strokes", kCucur, cucur_moves(false), "225", "masak cucur/9"},
+      {"cucur with the flame switch and the last knob too", kCucur, cucur_moves(true), "240", "masak cucur/9"},
       {"cenil, every required control once, five strokes", kCenil, cenil_moves(false), "155", "masak cenil/8"},
       {"cenil with the knobs of steps 6 and 7 once each", kCenil, cenil_moves(true), "170", "masak cenil/8"},
       {"klepon without the bowl", kKlepon, klepon_moves(false), "195", "masak klepon/7"},
@@ -316,6 +357,210 @@ TEST(Cooking, FinishingClipRestartsOnEveryTap) {
 }
 
 // ---- the flow -------------------------------------------------------------------------------
+
+// ---- the steps of bolu and cucur ------------------------------------------------------
+
+// How many playbacks of a sound the game has started.
+int plays(play::Session& game, const std::string& sound) {
+  std::string all = game.sounds() + " ";
+  int n = 0;
+  for (auto at = all.find(" " + sound + ":"); at != std::string::npos; at = all.find(" " + sound + ":", at + 1)) ++n;
+  return n;
+}
+
+int frame_of(play::Session& game, const std::string& clip) {
+  std::string g = game.ask("get " + clip);
+  auto at = g.find(" frame=");
+  return at == std::string::npos ? -1 : std::stoi(g.substr(at + 7));
+}
+
+int score_of(play::Session& game, const std::string& snack) { return std::stoi(text_of(game, "scorebox" + snack)); }
+
+// Starts a game and goes on to one of its steps.
+void open_step(play::Session& game, const std::string& snack, int step) {
+  game.ask("goto masak " + snack + "/1");
+  if (step != 1) game.ask("goto masak " + snack + "/" + std::to_string(step));
+  ASSERT_EQ(where(game), "masak " + snack + "/" + std::to_string(step));
+}
+
+void click_all(play::Session& game, const std::vector<std::string>& names) {
+  for (const std::string& n : names) EXPECT_EQ(game.ask("click " + n), "") << n;
+}
+
+// A distractor costs 5 on every tap and stays tappable until the step's
+// watcher hides it, at the moment it shows the next arrow.
+TEST(CookingSteps, DistractorsCostFiveAndStayUntilTheStepIsDone) {
+  struct Case {
+    const char* snack;
+    int step;
+    const char* distractor;
+    int taps;
+    std::vector<std::string> complete;  // the clicks that complete the step
+    const char* arrow;
+  };
+  const Case cases[] = {
+      {"bolu", 1, "panci", 2, {"baskom", "penyaring"}, "p1"},
+      {"bolu", 1, "tutuppanci", 1, {"penyaring", "baskom"}, "p1"},
+      {"bolu", 2, "pewarnacokelats", 3, {"sodakue", "vanili", "garam", "terigu"}, "p2"},
+      {"bolu", 2, "sodas", 1, {"terigu", "garam", "vanili", "sodakue"}, "p2"},
+      {"bolu", 5, "tutuppancis", 2, {"ons"}, "p5"},  // the pot need not be taken
+      {"cucur", 2, "minyak", 2, {"gulapasir", "garam", "vanili", "pandan", "gulamerah"}, "p2"},
+      {"cucur", 2, "terigu", 1, {"gulamerah", "pandan", "vanili", "garam", "gulapasir"}, "p2"},
+      {"cucur", 4, "minyak", 1, {"airr", "terigu", "tepungberas"}, "p5"},
+      {"cucur", 4, "daunpisang", 4, {"tepungberas", "airr", "terigu"}, "p5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.snack) + "/" + std::to_string(c.step) + " " + c.distractor);
+    play::Session game;
+    open_step(game, c.snack, c.step);
+    int salah = plays(game, "salah");
+    for (int i = 0; i < c.taps; ++i) game.ask(std::string("click ") + c.distractor);
+    EXPECT_EQ(score_of(game, c.snack), -5 * c.taps) << "no bound below zero";
+    EXPECT_EQ(plays(game, "salah"), salah + c.taps);
+    EXPECT_TRUE(game.visible(c.distractor));
+    click_all(game, c.complete);
+    EXPECT_FALSE(game.visible(c.arrow)) << "the watcher looks on the next tick";
+    EXPECT_TRUE(game.visible(c.distractor));
+    game.ask("frames 1");
+    EXPECT_TRUE(game.visible(c.arrow));
+    EXPECT_FALSE(game.visible(c.distractor));
+    EXPECT_EQ(plays(game, "salah"), salah + c.taps);
+  }
+}
+
+// On cucur's screen 6 the oil is an item to take; on 2 and 4 it is a wrong tap.
+TEST(CookingSteps, CucurOilIsWrongUntilTheWok) {
+  const struct {
+    int step;
+    int points;
+  } cases[] = {{2, -5}, {4, -5}, {6, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    play::Session game;
+    open_step(game, "cucur", c.step);
+    game.ask("click minyak");
+    EXPECT_EQ(score_of(game, "cucur"), c.points);
+    EXPECT_EQ(game.visible("minyak"), c.points < 0) << "a take hides the item, a wrong tap leaves it";
+  }
+}
+
+// A knob stays where it is and scores again on every click; the flame
+// switch shows its flame without moving the knob.
+TEST(CookingSteps, KnobsAndTheFlameSwitchScoreOnEveryClick) {
+  struct Case {
+    const char* snack;
+    int step;
+    const char* knob;
+    const char* flame;
+    bool lit;      // the flame shows after the click
+    int points;    // each click
+    int frame;     // where the knob stands after it
+  };
+  const Case cases[] = {
+      {"bolu", 5, "ons", "apinyala", true, 10, 2},   {"bolu", 7, "onst", "api", false, 10, 2},
+      {"cucur", 1, "ons", "api1", true, 10, 2},      {"cucur", 3, "onst", "apinyala", false, 10, 2},
+      {"cucur", 6, "ont", "api", true, 10, 1},       {"cucur", 8, "od", "apis", false, 5, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.snack) + "/" + std::to_string(c.step) + " " + c.knob);
+    play::Session game;
+    open_step(game, c.snack, c.step);
+    EXPECT_EQ(game.visible(c.flame), !c.lit) << "as the step begins";
+    EXPECT_EQ(frame_of(game, c.knob), 1);
+    int benar = plays(game, "benar");
+    for (int i = 1; i <= 3; ++i) {
+      game.ask(std::string("click ") + c.knob);
+      EXPECT_EQ(score_of(game, c.snack), i * c.points);
+      EXPECT_EQ(plays(game, "benar"), benar + i);
+      EXPECT_EQ(frame_of(game, c.knob), c.frame);
+      EXPECT_EQ(game.visible(c.flame), c.lit);
+      EXPECT_TRUE(game.visible(c.knob)) << "a knob stays to be clicked again";
+    }
+  }
+}
+
+// Each watcher waits for what it names, in any order, and for nothing else.
+TEST(CookingSteps, WatchersWaitForWhatTheyNameAndNothingElse) {
+  struct Case {
+    const char* what;
+    const char* snack;
+    int step;
+    std::vector<std::string> partial;  // not yet enough
+    std::vector<std::string> rest;     // now it is
+    const char* target;
+    std::vector<std::string> untouched;  // still shown when the target shows
+  };
+  const Case cases[] = {
+      {"bowl alone", "bolu", 1, {"baskom"}, {"penyaring"}, "p1", {}},
+      {"four portions", "bolu", 6, {"b1", "b2", "b3", "b4"}, {"b5"}, "tutuppanci", {}},
+      {"the lid is no part of it", "bolu", 7, {"bl1", "bl2", "bl3", "bl4"}, {"bl5"}, "p7", {"tutuppanci1", "api", "onst"}},
+      {"pot without fire", "cucur", 1, {"panci"}, {"ons"}, "tutuppanci", {}},
+      {"fire without pot", "cucur", 1, {"ons"}, {"panci"}, "tutuppanci", {}},
+      {"stove off, syrup not taken", "cucur", 3, {"onst"}, {"rebusjadi"}, "p3", {}},
+      {"syrup taken, stove still on", "cucur", 3, {"rebusjadi"}, {"onst"}, "p3", {}},
+      {"the fire is no part of it", "cucur", 6, {"wajan"}, {"minyak"}, "p6", {"ont"}},
+      {"four pieces", "cucur", 7, {"cu5", "cu4", "cu3", "cu2"}, {"cu1"}, "p7", {}},
+      {"the knob is no part of it", "cucur", 8, {"cr1", "cr2", "cr3", "cr4"}, {"cr5"}, "p8", {"apis", "od"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.snack) + "/" + std::to_string(c.step) + ": " + c.what);
+    play::Session game;
+    open_step(game, c.snack, c.step);
+    click_all(game, c.partial);
+    game.ask("frames 3");
+    EXPECT_FALSE(game.visible(c.target));
+    click_all(game, c.rest);
+    game.ask("frames 1");
+    EXPECT_TRUE(game.visible(c.target));
+    for (const std::string& u : c.untouched) EXPECT_TRUE(game.visible(u)) << u;
+  }
+}
+
+// Where a watcher shows the lid, only the lid shows the arrow, and at once.
+TEST(CookingSteps, TheLidTheWatcherShowsShowsTheArrow) {
+  struct Case {
+    const char* snack;
+    int step;
+    std::vector<std::string> before;
+    const char* arrow;
+    int lid_points;
+  };
+  const Case cases[] = {
+      {"bolu", 6, {"b1", "b2", "b3", "b4", "b5"}, "p6", 5},
+      {"cucur", 1, {"panci", "ons"}, "p1", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.snack);
+    play::Session game;
+    open_step(game, c.snack, c.step);
+    EXPECT_FALSE(game.visible("tutuppanci"));
+    EXPECT_FALSE(game.visible("tutuppanci1"));
+    click_all(game, c.before);
+    game.ask("frames 5");
+    EXPECT_TRUE(game.visible("tutuppanci"));
+    EXPECT_FALSE(game.visible(c.arrow)) << "the watcher shows the lid, not the arrow";
+    int score = score_of(game, c.snack);
+    game.ask("click tutuppanci");
+    EXPECT_TRUE(game.visible(c.arrow)) << "the lid shows the arrow by itself, no tick needed";
+    EXPECT_TRUE(game.visible("tutuppanci1")) << "the lid in place";
+    EXPECT_FALSE(game.visible("tutuppanci"));
+    EXPECT_EQ(score_of(game, c.snack), score + c.lid_points);
+  }
+}
+
+// Bolu's last step: taking the lid off puts it aside, and the cakes can be
+// taken before or after.
+TEST(CookingSteps, BoluLidComesOffIntoItsPlace) {
+  play::Session game;
+  open_step(game, "bolu", 7);
+  EXPECT_FALSE(game.visible("tutuppanci"));
+  game.ask("click tutuppanci1");
+  EXPECT_FALSE(game.visible("tutuppanci1"));
+  EXPECT_TRUE(game.visible("tutuppanci"));
+  EXPECT_EQ(score_of(game, "bolu"), 10);
+  game.ask("click tutuppanci");  // the lid put aside is no control
+  EXPECT_EQ(score_of(game, "bolu"), 10);
+}
 
 TEST(Cooking, TimeRunsOutFromAnyStepOntoTheTimedOutScreen) {
   for (int step : {1, 3, 7}) {

@@ -229,5 +229,50 @@ TEST(Kitchens, EveryNextArrowHasSomethingThatShowsIt) {
   }
 }
 
+// Everything a child taps on a step is big enough for a finger and lies on
+// top: a patch of 64 x 64 around its middle takes the tap. Controls shown
+// later (a lid the watcher brings out) are looked at once the step's other
+// controls have been used. Stirring and cutting steps keep their tools to
+// the drag tests.
+TEST(Kitchens, EveryControlOfAStepIsBigAndOnTop) {
+  const char* kitchens[] = {"masak bolu", "masak cucur"};
+  for (const Kitchen& k : kitchens_with_steps()) {
+    if (std::find_if(std::begin(kitchens), std::end(kitchens), [&](const char* s) { return k.scene == s; }) ==
+        std::end(kitchens))
+      continue;
+    for (std::size_t i = 0; i < k.game.steps.size(); ++i) {
+      const shell::Step& step = k.game.steps[i];
+      SCOPED_TRACE(k.scene + "/" + std::to_string(i + 1));
+      play::Session game;
+      game.ask("goto " + k.scene + "/1");
+      game.ask("goto " + k.scene + "/" + std::to_string(i + 1));
+      shell::Stage& stage = game.stage();
+      std::set<std::string> checked;
+      auto check = [&](const std::string& name) {
+        const shell::Element* e = stage.find_quiet(name);
+        ASSERT_NE(e, nullptr) << name;
+        if (!e->visible() || !checked.insert(name).second) return;
+        shell::Rect b = stage.box(*e);
+        EXPECT_GE(b.r - b.l, 64) << name;
+        EXPECT_GE(b.b - b.t, 64) << name;
+        double cx = (b.l + b.r) / 2, cy = (b.t + b.b) / 2;
+        for (double dx : {-31.0, 0.0, 31.0})
+          for (double dy : {-31.0, 0.0, 31.0}) {
+            const shell::Element* top = stage.hit(cx + dx, cy + dy);
+            EXPECT_EQ(top ? top->name() : "<nothing>", name) << "at " << cx + dx << ", " << cy + dy;
+          }
+      };
+      for (const shell::StepAction& a : step.actions) check(a.control);
+      for (const shell::StepAction& a : step.actions)
+        if (a.kind != shell::ActionKind::WrongTap && stage.is_shown(a.control) &&
+            !(step.watcher && step.watcher->target == a.control))
+          game.ask("click " + a.control);
+      game.ask("frames 1");
+      for (const shell::StepAction& a : step.actions) check(a.control);
+      check(step.next_arrow);
+    }
+  }
+}
+
 }  // namespace
 
