@@ -235,11 +235,7 @@ TEST(Kitchens, EveryNextArrowHasSomethingThatShowsIt) {
 // controls have been used. Stirring and cutting steps keep their tools to
 // the drag tests.
 TEST(Kitchens, EveryControlOfAStepIsBigAndOnTop) {
-  const char* kitchens[] = {"masak bolu", "masak cucur"};
   for (const Kitchen& k : kitchens_with_steps()) {
-    if (std::find_if(std::begin(kitchens), std::end(kitchens), [&](const char* s) { return k.scene == s; }) ==
-        std::end(kitchens))
-      continue;
     for (std::size_t i = 0; i < k.game.steps.size(); ++i) {
       const shell::Step& step = k.game.steps[i];
       SCOPED_TRACE(k.scene + "/" + std::to_string(i + 1));
