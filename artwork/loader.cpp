@@ -315,7 +315,7 @@ void read_symbols(const SourceFile& f, shell::Library& lib) {
     }
     if (n["class"]) {
       s.clip_class = as_text(f.path, n["class"], "class");
-      auto known = [&s](const char* c) { return s.clip_class == c; };
+      auto known = [&s](const shell::ClipClass& c) { return s.clip_class == c.name; };
       if (std::none_of(std::begin(shell::kClipClasses), std::end(shell::kClipClasses), known))
         fail(loc(f.path, n["class"]), "no clip class named '" + s.clip_class + "'");
     }

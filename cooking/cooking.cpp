@@ -252,35 +252,21 @@ std::vector<Stage::Need> needs_of(Game& game, const CookingGame& g, std::size_t 
 
 void install_end_reveals(Game& game) {
   Stage& s = game.stage();
-  auto rest_on_frame_1 = [&s](shell::Element& clip) { s.stop_on(&clip, 1); };
-  struct Mixing {
-    const char* cls;
-    const char* stirring;
-    const char* arrow;
-  };
-  for (Mixing m : {Mixing{"adonan_230", "adonputer1", "p4"}, Mixing{"adonandawtbelum_269", "adukan", "p4"},
-                   Mixing{"adonancopy3_284", "adonputer1", "p8"}}) {
-    s.set_frame_action(m.cls, 1, rest_on_frame_1);
-    for (int f = 2; f <= 6; ++f)
-      s.set_frame_action(m.cls, f, [&s, m, f](shell::Element& clip) {
-        s.stop_on(&clip, f);
-        s.play_from(s.find_in(clip, m.stirring), 2);
-        if (f == 6) s.show(m.arrow);
+  for (const shell::ClipClass& c : shell::kClipClasses) {
+    s.set_frame_action(c.name, 1, [&s](shell::Element& clip) { s.stop_on(&clip, 1); });
+    if (c.stirring) {
+      for (int f = 2; f <= c.reveal_frame; ++f)
+        s.set_frame_action(c.name, f, [&s, c, f](shell::Element& clip) {
+          s.stop_on(&clip, f);
+          s.play_from(s.find_in(clip, c.stirring), 2);
+          if (f == c.reveal_frame) s.show(c.arrow);
+        });
+    } else {
+      s.set_frame_action(c.name, c.reveal_frame, [&s, c](shell::Element& clip) {
+        if (c.stops_there) s.stop_on(&clip, c.reveal_frame);
+        s.show(c.arrow);
       });
-  }
-  struct Reveal {
-    const char* cls;
-    int frame;
-    const char* arrow;
-    bool stops;
-  };
-  for (Reveal r : {Reveal{"pisaulandepcopy_299", 6, "p3", false}, Reveal{"pisaulandepcopy2_304", 6, "p6", false},
-                   Reveal{"Symbol7_286", 27, "p10", true}, Reveal{"Symbol8_288", 20, "p11", true}}) {
-    s.set_frame_action(r.cls, 1, rest_on_frame_1);
-    s.set_frame_action(r.cls, r.frame, [&s, r](shell::Element& clip) {
-      if (r.stops) s.stop_on(&clip, r.frame);
-      s.show(r.arrow);
-    });
+    }
   }
 }
 

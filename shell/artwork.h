@@ -65,12 +65,24 @@ struct Placement {
 enum class SymbolType { Button, Clip };
 
 // The clips whose own frames reveal a next arrow, known to the cooking games
-// by class; any number of drawings may share one class.
-inline constexpr const char* kClipClasses[] = {
-    "adonan_230", "adonandawtbelum_269", "adonancopy3_284",  // mixing
-    "pisaulandepcopy_299", "pisaulandepcopy2_304",           // cutting
-    "Symbol7_286",                                           // plate
-    "Symbol8_288",                                           // finishing
+// by class; any number of drawings may share one class. A mixing clip rests
+// on each of its frames and plays its stirring child on frames 2 to 6; the
+// others run on their own from frame 2. Every class rests on frame 1.
+struct ClipClass {
+  const char* name;
+  const char* stirring;  // mixing clips: the child whose animation plays on each stroke
+  int reveal_frame;      // the frame that shows the arrow
+  const char* arrow;
+  bool stops_there;      // a plate or finishing clip comes to rest on that frame
+};
+inline constexpr ClipClass kClipClasses[] = {
+    {"adonan_230", "adonputer1", 6, "p4", true},
+    {"adonandawtbelum_269", "adukan", 6, "p4", true},
+    {"adonancopy3_284", "adonputer1", 6, "p8", true},
+    {"pisaulandepcopy_299", nullptr, 6, "p3", false},
+    {"pisaulandepcopy2_304", nullptr, 6, "p6", false},
+    {"Symbol7_286", nullptr, 27, "p10", true},
+    {"Symbol8_288", nullptr, 20, "p11", true},
 };
 
 struct Symbol {

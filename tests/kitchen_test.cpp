@@ -3,6 +3,7 @@
 // playable and fair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -187,4 +188,46 @@ TEST(Kitchens, NoControlOfTheWonScreenLiesUnderTheFinishArrow) {
   }
 }
 
+// Every step can be completed: its next arrow is shown from the start, or an
+// action, the watcher, or a clip whose class reveals that arrow shows it. A
+// drawing placed without its class, or an arrow nothing shows, would leave
+// the child stuck on the step.
+TEST(Kitchens, EveryNextArrowHasSomethingThatShowsIt) {
+  for (const Kitchen& k : kitchens_with_steps()) {
+    for (std::size_t i = 0; i < k.game.steps.size(); ++i) {
+      const shell::Step& step = k.game.steps[i];
+      SCOPED_TRACE(k.scene + "/" + std::to_string(i + 1));
+      play::Session game;
+      game.ask("goto " + k.scene + "/" + std::to_string(i + 1));
+      shell::Stage& stage = game.stage();
+      const std::string& arrow = step.next_arrow;
+      auto reveals = [&](const std::string& clip) {
+        const shell::Element* e = stage.find_quiet(clip);
+        if (!e || !e->symbol()) return false;
+        for (const shell::ClipClass& c : shell::kClipClasses)
+          if (e->symbol()->clip_class == c.name && arrow == c.arrow) return true;
+        return false;
+      };
+      auto contains = [](const shell::Names& names, const std::string& n) {
+        return std::find(names.begin(), names.end(), n) != names.end();
+      };
+      std::set<std::string> shown_by;  // what, once shown, leads to the arrow
+      bool shown = !contains(step.hide, arrow);
+      for (const shell::StepAction& a : step.actions) {
+        if (contains(a.also_show, arrow)) shown_by.insert(a.control);
+        if (a.kind == shell::ActionKind::Take && a.play_from_2 && reveals(a.shows.empty() ? a.control + "1" : a.shows))
+          shown = true;
+        if (a.kind == shell::ActionKind::ClipPlay && reveals(a.control)) shown = true;
+      }
+      if (step.stroke)
+        for (const std::string& clip : step.stroke->advance) shown = shown || reveals(clip);
+      if (step.watcher) shown = shown || step.watcher->target == arrow || shown_by.count(step.watcher->target);
+      for (const shell::StepAction& a : step.actions)
+        if (contains(a.also_show, arrow) && !contains(step.hide, a.control)) shown = true;
+      EXPECT_TRUE(shown) << "nothing shows " << arrow;
+    }
+  }
+}
+
 }  // namespace
+
