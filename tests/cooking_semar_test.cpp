@@ -162,6 +162,21 @@ TEST(SemarKitchen, EveryTapOnTheDishRestartsItAndScoresAgain) {
   EXPECT_EQ(game.screen(), "masak semar/12 114");
 }
 
+// The roll is still on its way to the plate when the time runs out: the game
+// ends on the timed-out screen and no arrow ever follows.
+TEST(SemarKitchen, TimeRunningOutDuringTheSteamingEndsTheGame) {
+  play::Session game;
+  cook_at(game, 10);
+  game.ask("wait 99400");  // 600 ms left; the steaming takes over a second
+  game.ask("click semars");
+  game.ask("wait 600");
+  EXPECT_EQ(game.screen(), "masak semar/13 115");
+  EXPECT_NE(game.sounds().find("timeout:0"), npos) << game.sounds();
+  game.ask("wait 3000");
+  EXPECT_EQ(game.screen(), "masak semar/13 115");
+  EXPECT_EQ(game.ask("get p10"), "error: no element p10");
+}
+
 // Semar has no distractors: no tap on any step screen ever costs points.
 TEST(SemarKitchen, NoControlCostsAPoint) {
   play::Session game;
