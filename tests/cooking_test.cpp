@@ -43,7 +43,7 @@ void stroke(play::Session& game, const std::string& tool) {
   game.ask("release");
 }
 
-const int kLumpia = 0, kSemar = 6, kLupis = 7, kGetuk = 8;
+const int kLumpia = 0, kCenil = 3, kKlepon = 4, kOnde = 5, kSemar = 6, kLupis = 7, kGetuk = 8, kKroket = 9;
 
 // ---- whole games -------------------------------------------------------------------
 
@@ -116,11 +116,85 @@ std::vector<std::string> lupis_moves(bool every_distractor) {
   return m;
 }
 
+// Onde, every control once; `knob_taps` more taps on each stove knob after
+// the first, each of which scores again.
+std::vector<std::string> onde_moves(int knob_taps) {
+  std::vector<std::string> m = {"click panci", "click ons"};
+  for (int i = 0; i < knob_taps; ++i) m.push_back("click ons");
+  m.insert(m.end(), {"frames 1", "click p1",
+                     "click kacangijo", "click pandan", "frames 1", "click p2",
+                     "click gulapasir", "click garam", "click vanili", "frames 1", "click p3",
+                     "click ong"});
+  for (int i = 0; i < knob_taps; ++i) m.push_back("click ong");
+  m.insert(m.end(), {"click p4",
+                     "click wajan", "click minyak", "frames 1", "click p5",
+                     "click od1", "click od2", "click od3", "click od4", "click od5", "frames 1", "click p6",
+                     "click odda", "click oddb", "click oddc", "click oddd", "click odde", "frames 1", "click p7"});
+  return m;
+}
+
+std::vector<std::string> kroket_moves(int knob_taps) {
+  std::vector<std::string> m = {"click wajan", "click ont"};
+  for (int i = 0; i < knob_taps; ++i) m.push_back("click ont");
+  m.insert(m.end(), {"frames 1", "click p1",
+                     "click margarin", "click p2",
+                     "click bawangputih", "click bawangmerah", "frames 1", "click p3",
+                     "click ayam", "click susu", "frames 1", "click p4",
+                     "click ots"});
+  for (int i = 0; i < knob_taps; ++i) m.push_back("click ots");
+  m.insert(m.end(), {"click p5",
+                     "click kro1", "click kro2", "click kro3", "click kro4", "click kro5", "frames 1", "click p6",
+                     "click krk1", "click krk2", "click krk3", "click krk4", "click krk5", "click ogh"});
+  for (int i = 0; i < knob_taps; ++i) m.push_back("click ogh");
+  m.insert(m.end(), {"frames 1", "click p7"});
+  return m;
+}
+
+// Cenil: the optional knobs are the stove on step 6 and off on step 7.
+std::vector<std::string> cenil_moves(bool optional_knobs) {
+  std::vector<std::string> m = {"click baskom", "click p1",
+                                "click airr", "click tepungkanji", "frames 1", "click p2",
+                                "stroke b1", "stroke b1", "stroke b1", "stroke b1", "stroke b1", "click p4",
+                                "click pewarnahijau", "click pewarnamermud", "frames 1", "click p3",
+                                "click ons", "click panci", "frames 1", "click p3s"};
+  if (optional_knobs) m.push_back("click ons");
+  m.insert(m.end(), {"click cn1", "click cn2", "click cn3", "click cn4", "click cn5", "click cn6", "frames 1",
+                     "click p5"});
+  if (optional_knobs) m.push_back("click onstt");
+  m.insert(m.end(), {"click cl1", "click cl2", "click cl3", "click cl4", "click cl5", "click cl6", "frames 1",
+                     "click p6"});
+  return m;
+}
+
+// Klepon: the bowl is a bonus, its arrow stands from the start; the knob
+// that turns the stove off scores nothing.
+std::vector<std::string> klepon_moves(bool bowl) {
+  std::vector<std::string> m;
+  if (bowl) m.push_back("click baskom");
+  m.insert(m.end(), {"click p1",
+                     "click tepungketan", "click airr", "click garam", "click pewarnahijau", "click pastapandan",
+                     "frames 1", "click p2",
+                     "stroke b1", "stroke b1", "stroke b1", "stroke b1", "stroke b1", "click p4",
+                     "click panci", "click ons", "frames 1", "click p3",
+                     "click kl1", "click kl2", "click kl3", "click kl4", "click kl5", "frames 1", "click p5",
+                     "click kpa", "click kpb", "click kpc", "click kpd", "click kpe", "click onst", "frames 1",
+                     "click p6"});
+  return m;
+}
+
 TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
   const WholeGame games[] = {
       {"lumpia, every required control once, five strokes", kLumpia, lumpia_moves(), "105", "masak lumpia/8"},
       {"getuk, every control once", kGetuk, getuk_moves(true), "235", "masak getuk/7"},
       {"getuk without the four optional takes", kGetuk, getuk_moves(false), "195", "masak getuk/7"},
+      {"cenil, every required control once, five strokes", kCenil, cenil_moves(false), "155", "masak cenil/8"},
+      {"cenil with the knobs of steps 6 and 7 once each", kCenil, cenil_moves(true), "170", "masak cenil/8"},
+      {"klepon without the bowl", kKlepon, klepon_moves(false), "195", "masak klepon/7"},
+      {"klepon with the bowl", kKlepon, klepon_moves(true), "205", "masak klepon/7"},
+      {"onde, every control once", kOnde, onde_moves(0), "200", "masak onde/8"},
+      {"onde, both knobs tapped three times", kOnde, onde_moves(2), "240", "masak onde/8"},
+      {"kroket, every control once", kKroket, kroket_moves(0), "190", "masak kroket/8"},
+      {"kroket, all three knobs tapped twice", kKroket, kroket_moves(1), "220", "masak kroket/8"},
       {"semar, every required control once, five strokes", kSemar, semar_moves(false), "145", "masak semar/12"},
       {"semar with the stove turned off at the end", kSemar, semar_moves(true), "155", "masak semar/12"},
       {"lupis without wrong taps: its last three steps give nothing", kLupis, lupis_moves(false), "65",
