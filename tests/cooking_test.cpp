@@ -43,7 +43,8 @@ void stroke(play::Session& game, const std::string& tool) {
   game.ask("release");
 }
 
-const int kLumpia = 0, kBolu = 1, kCucur = 2, kCenil = 3, kKlepon = 4, kOnde = 5, kGetuk = 8, kKroket = 9;
+const int kLumpia = 0, kBolu = 1, kCucur = 2, kCenil = 3, kKlepon = 4, kOnde = 5, kSemar = 6, kLupis = 7, kGetuk = 8,
+          kKroket = 9;
 
 // ---- whole games -------------------------------------------------------------------
 
@@ -112,6 +113,44 @@ std::vector<std::string> cucur_moves(bool optional_actions) {
                      "click cr1", "click cr2", "click cr3", "click cr4", "click cr5"});
   if (optional_actions) m.push_back("click od");
   m.insert(m.end(), {"frames 1", "click p8"});
+  return m;
+}
+
+std::vector<std::string> strokes(const std::string& tool, int n) { return std::vector<std::string>(n, "stroke " + tool); }
+
+std::vector<std::string> semar_moves(bool stove_off_at_the_end) {
+  std::vector<std::string> m = {"click wajan", "click p1",
+                                "click ont", "click minyak", "frames 1", "click p2",
+                                "click kuningtelur", "click p3",
+                                "click onts", "click p4",
+                                "click baskom", "click p5",
+                                "click airr", "click tepungketan", "frames 1", "click p6",
+                                "click airkapur", "click p7"};
+  for (const std::string& s : strokes("b1", 5)) m.push_back(s);
+  m.insert(m.end(), {"click p8", "click ayam", "click p9", "click semars", "frames 30", "click p10", "click lumpiafix"});
+  if (stove_off_at_the_end) m.push_back("click ond");
+  m.insert(m.end(), {"frames 25", "click p11"});
+  return m;
+}
+
+// every_distractor: each wrong item of the three gathering steps tapped once
+std::vector<std::string> lupis_moves(bool every_distractor) {
+  std::vector<std::string> m;
+  if (every_distractor) m.push_back("click pancis");
+  m.insert(m.end(), {"click baskom", "click p1"});
+  if (every_distractor)
+    for (const char* d : {"garam", "daunpisang", "parutan", "pandan", "gulamerah", "santanb"})
+      m.push_back(std::string("click ") + d);
+  m.insert(m.end(), {"click tepungketan", "click airr", "frames 1", "click p2"});
+  if (every_distractor)
+    for (const char* d : {"garamb", "daunpisangb", "parutanb", "pandanb", "gulamerahb"})
+      m.push_back(std::string("click ") + d);
+  m.insert(m.end(), {"click airkapur", "click p3"});
+  for (const std::string& s : strokes("b1", 5)) m.push_back(s);
+  m.insert(m.end(), {"click p4", "click panci", "click ons", "frames 1", "click p5",
+                     "click l1", "click l2", "click l3", "click l4", "click l5", "frames 1", "click p6",
+                     "click ls1", "click ls2", "click ls3", "click ls4", "click ls5", "click ont", "frames 1",
+                     "click p7"});
   return m;
 }
 
@@ -198,6 +237,11 @@ TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
       {"onde, both knobs tapped three times", kOnde, onde_moves(2), "240", "masak onde/8"},
       {"kroket, every control once", kKroket, kroket_moves(0), "190", "masak kroket/8"},
       {"kroket, all three knobs tapped twice", kKroket, kroket_moves(1), "220", "masak kroket/8"},
+      {"semar, every required control once, five strokes", kSemar, semar_moves(false), "145", "masak semar/12"},
+      {"semar with the stove turned off at the end", kSemar, semar_moves(true), "155", "masak semar/12"},
+      {"lupis without wrong taps: its last three steps give nothing", kLupis, lupis_moves(false), "65",
+       "masak lupis/8"},
+      {"lupis with each of its twelve distractors tapped once", kLupis, lupis_moves(true), "5", "masak lupis/8"},
   };
   for (const WholeGame& w : games) {
     SCOPED_TRACE(w.what);
@@ -636,6 +680,40 @@ TEST(Cooking, LumpiaNarratesAndItsControlsStopOrGoOnAsItsRowsSay) {
   for (const std::string& m : lumpia_moves())
     m.rfind("stroke ", 0) == 0 ? stroke(won, m.substr(7)) : (void)won.ask(m);
   EXPECT_EQ(won.sounds(), "sounds winning:0") << "the finish arrow stopped the narration";
+}
+
+// The two rice kitchens part ways on their timed-out screens: semar's menu
+// control leaves the time-up sound playing over the game list, lupis's stops
+// it first; both retries stop every sound, and neither back control does.
+TEST(Cooking, RiceKitchensStopOrKeepSoundsAsTheirRowsSay) {
+  struct Row {
+    int snack;
+    const char* timed_out;
+    bool menu_keeps_sounds;
+  };
+  const Row rows[] = {{kSemar, "masak semar/13", true}, {kLupis, "masak lupis/9", false}};
+  const auto npos = std::string::npos;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.timed_out);
+    play::Session back;
+    cook(back, r.snack);
+    back.ask("click backgb");
+    EXPECT_EQ(where(back), "game/2");
+    EXPECT_NE(back.sounds().find("winning:0"), npos) << "the quiz's fanfare plays on: " << back.sounds();
+
+    play::Session lost;
+    cook(lost, r.snack);
+    lost.ask("wait 100000");
+    ASSERT_EQ(where(lost), r.timed_out);
+    EXPECT_NE(lost.sounds().find("timeout:0"), npos) << lost.sounds();
+    lost.ask("click ulang1");
+    EXPECT_EQ(lost.sounds(), "sounds") << "retry stops every sound";
+    lost.ask("wait 100000");
+    ASSERT_EQ(where(lost), r.timed_out);
+    lost.ask("click menu1");
+    EXPECT_EQ(where(lost), "game/2");
+    EXPECT_EQ(lost.sounds().find("timeout:0") != npos, r.menu_keeps_sounds) << lost.sounds();
+  }
 }
 
 TEST(Cooking, WonScreenMovesTheScoreBoxFromWhereItStands) {
