@@ -97,3 +97,28 @@ TEST(Artwork, SymbolsArePlacedRelativeToTheirInstance) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every symbol and picture of the artwork is drawn somewhere: a stale one is
+// a drawing someone will keep up for nothing, or a sign that the piece meant
+// to show it is missing.
+TEST(Artwork, EverySymbolAndPictureIsUsed) {
+  const shell::Library& lib = play::library();
+  std::set<std::string> symbols, pictures;
+  std::vector<const shell::Symbol*> todo{&lib.stage};
+  while (!todo.empty()) {
+    const shell::Symbol* s = todo.back();
+    todo.pop_back();
+    for (const shell::Placement& p : s->placements) {
+      if (p.type == shell::PlacementType::Picture) pictures.insert(p.ref);
+      if (p.type == shell::PlacementType::Symbol && symbols.insert(p.ref).second) todo.push_back(lib.symbol(p.ref));
+    }
+  }
+  for (const auto& [name, symbol] : lib.symbols)
+    EXPECT_TRUE(symbols.count(name)) << "symbol " << name << " (" << symbol.where.str() << ") is never placed";
+  for (const auto& [name, picture] : lib.pictures)
+    EXPECT_TRUE(pictures.count(name)) << "picture " << picture.file << " is never drawn";
+}
+
+}  // namespace
