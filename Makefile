@@ -61,3 +61,8 @@ fuzz-quick: fuzz-build fuzz-seeds
 ifneq ($(shell command -v clang++ 2>/dev/null),)
 test: fuzz-quick
 endif
+
+# ---- the real window under random play for MINUTES minutes (not in `make test`) ----
+MINUTES ?= 10
+soak: build
+	tests/soak $(BUILD)/dapur $(BUILD)/dapur-drive $(MINUTES)
