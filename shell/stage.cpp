@@ -336,7 +336,13 @@ void Stage::stop_drag() { dragged_.reset(); }
 
 void Stage::start_watcher(std::string id, std::function<void()> test) {
   stop_watcher(id);
-  watchers_.push_back({std::move(id), std::move(test)});
+  watchers_.push_back({std::move(id), std::move(test), root_->frame_});
+}
+
+std::vector<std::pair<std::string, int>> Stage::watcher_screens() const {
+  std::vector<std::pair<std::string, int>> out;
+  for (const Watcher& w : watchers_) out.emplace_back(w.id, w.screen);
+  return out;
 }
 
 void Stage::stop_watcher(std::string_view id) {

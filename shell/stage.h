@@ -99,6 +99,8 @@ class Stage {
   void stop_watcher(std::string_view id);
   bool watcher_running(std::string_view id) const;
   std::size_t watchers_running() const { return watchers_.size(); }
+  // Each running watcher's id and the screen (global number) it was started on.
+  std::vector<std::pair<std::string, int>> watcher_screens() const;
 
   // ---- time and pointer --------------------------------------------------
   void tick();
@@ -107,6 +109,7 @@ class Stage {
   void release(double x, double y);
   // Called once an outside event has been handled: frees dropped elements.
   void settle() { graveyard_.clear(); }
+  std::size_t graveyard_size() const { return graveyard_.size(); }
 
   // ---- geometry, for hit testing, the driver and the renderer ------------
   double stage_x(const Element& e) const;  // registration point in stage units
@@ -149,6 +152,7 @@ class Stage {
   struct Watcher {
     std::string id;
     std::function<void()> test;
+    int screen;  // the screen shown when it was started
   };
   std::vector<Watcher> watchers_;
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "shell/scene_table.h"
 #include "tests/fixture.h"
@@ -103,6 +104,92 @@ TEST(Driver, QuitStopsAndEndAnswersExit) {
   std::ostringstream end;
   EXPECT_FALSE(other.driver.run("click ya", end));
   EXPECT_EQ(end.str(), "exit 0\n");
+}
+
+// Nonsense of every kind gets one error line, changes nothing and leaves the
+// clock where it was.
+TEST(Driver, RefusesNonsenseWithOneShortEscapedErrorLine) {
+  struct Case {
+    std::string line;
+    std::string answer;  // the whole answer, or its start when `prefix`
+    bool prefix = false;
+  };
+  const std::string big(64 << 20, 'x');
+  const std::string long_name(500, 'n');
+  const std::string too_long = "line too long (67108864 bytes): ";
+  const std::vector<Case> cases = {
+      // numbers out of range or not numbers at all
+      {"wait 9223372036854775807", "error: wait takes a whole number from 0 to 86400000 (a day): 9223372036854775807"},
+      {"wait 86400001", "error: wait takes a whole number from 0 to 86400000 (a day): 86400001"},
+      {"wait 99999999999999999999999", "error: wait takes", true},
+      {"wait -1", "error: wait takes", true},
+      {"wait 1.5", "error: wait takes", true},
+      {"wait 0x10", "error: wait takes", true},
+      {"frames 230584300921369396", "error: frames takes a whole number from 0 to 2160000 (a day): 230584300921369396"},
+      {"frames 2160001", "error: frames takes", true},
+      {"frames -9223372036854775808", "error: frames takes", true},
+      {"move nan 3", "error: expected X Y in move", true},
+      {"move inf 3", "error: expected X Y in move", true},
+      {"move 1e308 3", "error: expected X Y in move", true},
+      {"clickat 3 -721", "error: expected X Y in clickat", true},
+      {"press 2561 0", "error: expected X Y in press", true},
+      // extra words, refused by every command the same way
+      {"wait 10 20", "error: usage: wait MS"},
+      {"frames 1 more", "error: usage: frames N"},
+      {"click ya tidak", "error: usage: click NAME"},
+      {"press a b c", "error: usage: press NAME | press X Y"},
+      {"clickat 1 2 3", "error: usage: clickat X Y"},
+      {"move 1 2 3", "error: usage: move X Y"},
+      {"release now", "error: usage: release"},
+      {"screen please", "error: usage: screen"},
+      {"list all", "error: usage: list"},
+      {"sounds loud", "error: usage: sounds"},
+      {"get ya tidak", "error: usage: get NAME"},
+      {"shot a.png b.png", "error: usage: shot FILE"},
+      {"quit now", "error: usage: quit"},
+      {"wait", "error: usage: wait MS"},
+      {"shot", "error: usage: shot FILE"},
+      {"goto menu/1 2", "error: no screen menu/1 2"},
+      // what a refused line echoes: control characters escaped, cut short
+      {"fly\x1b[2Jaway", "error: unknown command fly\\x1b[2Jaway"},
+      {std::string("fly\x1b[2J\x07\x7f\x01") + "\xc2\x85" + "\xff ok", "error: unknown command fly\\x1b[2J\\x07\\x7f\\x01\\xc2\\x85\\xff ok"},
+      {"get a\x01" "b", "error: no element a\\x01b"},
+      {"fly m\xc3\xa1\xe2\x82\xac", "error: unknown command fly m\xc3\xa1\xe2\x82\xac"},
+      {"get " + long_name, "error: no element " + long_name.substr(0, 200 - 11) + "..."},
+      {big, "error: " + too_long + std::string(200 - too_long.size(), 'x') + "..."},
+  };
+  play::Session game;
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    EXPECT_TRUE(game.driver.run(c.line, out)) << c.line.substr(0, 80);
+    std::string answer = out.str();
+    ASSERT_FALSE(answer.empty()) << c.line.substr(0, 80);
+    EXPECT_EQ(answer.find('\n'), answer.size() - 1) << "one line for " << c.line.substr(0, 80);
+    answer.pop_back();
+    if (c.prefix) EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << answer;
+    else EXPECT_EQ(answer, c.answer) << c.line.substr(0, 80);
+    EXPECT_LE(answer.size(), 7 + 4 * 200 + 3) << c.line.substr(0, 80);
+    EXPECT_EQ(game.screen(), "menu/1 1") << c.line.substr(0, 80);
+    EXPECT_EQ(game.sounds(), "sounds opening~:0") << "the clock moved on " << c.line.substr(0, 80);
+  }
+}
+
+// The edges themselves are accepted: a day is the longest wait.
+TEST(Driver, WaitsAndFramesOfADayAreTaken) {
+  for (const char* line : {"wait 86400000", "frames 2160000"}) {
+    play::Session game;
+    EXPECT_EQ(game.ask(line), "") << line;
+    EXPECT_EQ(game.driver.platform().now(), 86400000) << line;
+  }
+  play::Session game;
+  for (const char* line : {"move -1280 -720", "move 2560 1440", "clickat 0 0"})
+    EXPECT_EQ(game.ask(line), "") << line;
+}
+
+TEST(Driver, ShotReportsAFailedWrite) {
+  play::Session game;
+  std::string answer = game.ask("shot /dev/full");
+  EXPECT_EQ(answer.rfind("error: cannot write /dev/full", 0), 0u) << answer;
 }
 
 }  // namespace

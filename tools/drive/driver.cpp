@@ -1,7 +1,14 @@
 #include "tools/drive/driver.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -34,6 +41,21 @@ bool parse_int(const std::string& s, long long& out) {
   return ec == std::errc() && p == end;
 }
 
+// The length of the well-formed UTF-8 character at the start of s, or 0.
+std::size_t utf8_length(std::string_view s) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char c = byte(0);
+  if (c < 0x80) return 1;
+  std::size_t len = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+  if (len == 0 || s.size() < len) return 0;
+  for (std::size_t i = 1; i < len; ++i)
+    if ((byte(i) & 0xc0) != 0x80) return 0;
+  if ((c == 0xe0 && byte(1) < 0xa0) || (c == 0xed && byte(1) > 0x9f) || (c == 0xf0 && byte(1) < 0x90) ||
+      (c == 0xf4 && byte(1) > 0x8f))
+    return 0;  // overlong, surrogate or past U+10FFFF
+  return len;
+}
+
 std::string quoted(const std::string& text) {
   std::string q = "\"";
   for (char c : text) {
@@ -52,9 +74,41 @@ Driver::Driver(const shell::Library& library, ShotFn shot)
   game_.start();
 }
 
+// The picture is made in a private temporary file and then copied with
+// every write checked: a full disk or a device that refuses bytes is an
+// error, never a cut-off picture reported as written.
 Driver::ShotFn Driver::default_shot() {
   return [](const shell::Stage& stage, const std::string& file, std::string& error) {
-    return platform::save_shot(stage, file, error);
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    std::string temp = (dir / "dapur-shot-XXXXXX").string();
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return error = "cannot make a temporary file in " + dir.string(), false;
+    ::close(fd);
+    bool ok = platform::save_shot(stage, temp, error);
+    if (ok) {
+      std::FILE* in = std::fopen(temp.c_str(), "rb");
+      std::FILE* to = std::fopen(file.c_str(), "wb");
+      if (!in || !to) {
+        ok = false;
+        error = "cannot write " + file + ": " + std::strerror(errno);
+      } else {
+        char buffer[1 << 16];
+        std::size_t n;
+        while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+          ok = std::fwrite(buffer, 1, n, to) == n;
+        ok = ok && !std::ferror(in) && std::fflush(to) == 0;
+        if (!ok) error = "cannot write " + file + ": " + std::strerror(errno);
+      }
+      if (in) std::fclose(in);
+      if (to && std::fclose(to) != 0 && ok) {
+        ok = false;
+        error = "cannot write " + file + ": " + std::strerror(errno);
+      }
+    }
+    std::remove(temp.c_str());
+    return ok;
   };
 }
 
@@ -72,6 +126,11 @@ void Driver::describe(const shell::Element& e, std::ostream& out) const {
 }
 
 bool Driver::run(const std::string& raw, std::ostream& out) {
+  auto fail = [&](const std::string& message) { out << error_line(message) << '\n'; };
+  if (raw.size() > kMaxLineBytes) {
+    fail("line too long (" + std::to_string(raw.size()) + " bytes): " + raw.substr(0, kErrorEcho));
+    return true;
+  }
   std::string line = trim(raw);
   if (line.empty() || line[0] == '#') return true;
   std::string cmd = line.substr(0, line.find_first_of(" \t"));
@@ -85,7 +144,7 @@ bool Driver::run(const std::string& raw, std::ostream& out) {
   auto element_centre = [&](const std::string& name, double& x, double& y) {
     const shell::Element* e = stage.find_quiet(name);
     if (!e) {
-      out << "error: no element " << name << '\n';
+      fail("no element " + name);
       return false;
     }
     shell::Rect b = stage.box(*e);
@@ -93,74 +152,135 @@ bool Driver::run(const std::string& raw, std::ostream& out) {
     y = (b.t + b.b) / 2;
     return true;
   };
-  auto point = [&](double& x, double& y) {
-    if (args.size() == 2 && parse_number(args[0], x) && parse_number(args[1], y)) return true;
-    out << "error: expected X Y in " << cmd << '\n';
+  auto bad = [&](const char* usage) { fail(std::string("usage: ") + usage); };
+  // X Y in stage units; the pointer may stray off the stage, but not by more
+  // than a stage's width or height.
+  auto point = [&](double& x, double& y, const char* usage) {
+    if (args.size() != 2) return bad(usage), false;
+    if (parse_number(args[0], x) && parse_number(args[1], y) && x >= kMinX && x <= kMaxX && y >= kMinY &&
+        y <= kMaxY)
+      return true;
+    fail("expected X Y in " + cmd + ", X from " + shell::number_text(kMinX) + " to " +
+         shell::number_text(kMaxX) + ", Y from " + shell::number_text(kMinY) + " to " +
+         shell::number_text(kMaxY) + ": " + rest);
     return false;
   };
-  auto bad = [&](const char* usage) { out << "error: usage: " << usage << '\n'; };
+  auto no_args = [&](const char* usage) {
+    if (args.empty()) return true;
+    bad(usage);
+    return false;
+  };
 
   double x = 0, y = 0;
-  if (cmd == "click" || cmd == "press") {
+  if (cmd == "click") {
+    if (args.size() != 1) bad("click NAME");
+    else if (element_centre(args[0], x, y)) {
+      game_.pointer_press(x, y);
+      game_.pointer_release(x, y);
+    }
+  } else if (cmd == "press") {
     bool ok = false;
     if (args.size() == 1) ok = element_centre(args[0], x, y);
-    else if (args.size() == 2 && cmd == "press") ok = point(x, y);
-    else bad(cmd == "click" ? "click NAME" : "press NAME | press X Y");
-    if (ok) {
-      game_.pointer_press(x, y);
-      if (cmd == "click") game_.pointer_release(x, y);
-    }
+    else if (args.size() == 2) ok = point(x, y, "press NAME | press X Y");
+    else bad("press NAME | press X Y");
+    if (ok) game_.pointer_press(x, y);
   } else if (cmd == "clickat") {
-    if (point(x, y)) {
+    if (point(x, y, "clickat X Y")) {
       game_.pointer_press(x, y);
       game_.pointer_release(x, y);
     }
   } else if (cmd == "move") {
-    if (point(x, y)) game_.pointer_move(x, y);
+    if (point(x, y, "move X Y")) game_.pointer_move(x, y);
   } else if (cmd == "release") {
-    if (!args.empty()) bad("release");
-    else game_.pointer_release(stage.pointer_x(), stage.pointer_y());
+    if (no_args("release")) game_.pointer_release(stage.pointer_x(), stage.pointer_y());
   } else if (cmd == "wait" || cmd == "frames") {
+    const bool wait = cmd == "wait";
+    const long long most = wait ? kMaxWaitMs : kMaxWaitMs / shell::kFrameMs;
     long long n = 0;
-    if (args.size() != 1 || !parse_int(args[0], n) || n < 0) bad(cmd == "wait" ? "wait MS" : "frames N");
-    else platform_.advance(cmd == "wait" ? n : n * shell::kFrameMs);
+    if (args.size() != 1) bad(wait ? "wait MS" : "frames N");
+    else if (!parse_int(args[0], n) || n < 0 || n > most)
+      fail(cmd + " takes a whole number from 0 to " + std::to_string(most) + " (a day): " + args[0]);
+    else platform_.advance(wait ? n : n * shell::kFrameMs);
   } else if (cmd == "screen") {
-    shell::ScreenAddress a = stage.screen();
-    out << shell::to_string(a) << ' ' << a.global << '\n';
+    if (no_args("screen")) {
+      shell::ScreenAddress a = stage.screen();
+      out << shell::to_string(a) << ' ' << a.global << '\n';
+    }
   } else if (cmd == "get") {
     const shell::Element* e = args.size() == 1 ? stage.find_quiet(args[0]) : nullptr;
     if (args.size() != 1) bad("get NAME");
-    else if (!e) out << "error: no element " << args[0] << '\n';
+    else if (!e) fail("no element " + args[0]);
     else describe(*e, out);
   } else if (cmd == "list") {
-    for (const shell::Element* e : stage.elements()) describe(*e, out);
-    out << "end\n";
+    if (no_args("list")) {
+      for (const shell::Element* e : stage.elements()) describe(*e, out);
+      out << "end\n";
+    }
   } else if (cmd == "sounds") {
-    out << "sounds";
-    for (const auto& s : platform_.sounding())
-      out << ' ' << s.sound << (game_.is_loop_playback(s.id) ? "~" : "") << ':'
-          << platform_.now() - s.started;
-    out << '\n';
+    if (no_args("sounds")) {
+      out << "sounds";
+      for (const auto& s : platform_.sounding())
+        out << ' ' << s.sound << (game_.is_loop_playback(s.id) ? "~" : "") << ':'
+            << platform_.now() - s.started;
+      out << '\n';
+    }
   } else if (cmd == "goto") {
+    // Scene names hold spaces ("masak bolu/2"): the address is the whole rest.
     auto slash = rest.find_last_of('/');
     long long n = 0;
     bool ok = slash != std::string::npos && parse_int(rest.substr(slash + 1), n) &&
               n > 0 && n <= shell::kScreenCount && game_.navigate(rest.substr(0, slash), int(n));
-    if (!ok) out << "error: no screen " << rest << '\n';
+    if (!ok) fail("no screen " + rest);
   } else if (cmd == "shot") {
     std::string error;
-    if (rest.empty()) bad("shot FILE");
-    else if (!shot_ || !shot_(stage, rest, error)) out << "error: " << (error.empty() ? "cannot shoot" : error) << '\n';
+    if (args.size() != 1) bad("shot FILE");
+    else if (!shot_ || !shot_(stage, args[0], error)) fail(error.empty() ? "cannot shoot" : error);
   } else if (cmd == "quit") {
-    return false;
+    if (no_args("quit")) return false;
   } else {
-    out << "error: unknown command " << line << '\n';
+    fail("unknown command " + line);
   }
   if (auto code = platform_.exit_code()) {
     out << "exit " << *code << '\n';
     return false;
   }
   return true;
+}
+
+std::string error_line(std::string_view message) {
+  std::string line = "error: ";
+  std::size_t shown = 0;  // characters of the message, escapes counting as one
+  std::size_t i = 0;
+  static const char* hex = "0123456789abcdef";
+  auto escape = [&](unsigned char c) {
+    switch (c) {
+      case '\n': line += "\\n"; break;
+      case '\r': line += "\\r"; break;
+      case '\t': line += "\\t"; break;
+      case '\\': line += "\\\\"; break;
+      default: line += "\\x", line += hex[c >> 4], line += hex[c & 15];
+    }
+  };
+  while (i < message.size()) {
+    if (shown == kErrorEcho) {
+      line += "...";
+      break;
+    }
+    unsigned char c = static_cast<unsigned char>(message[i]);
+    std::size_t len = utf8_length(message.substr(i));
+    if (len == 0 || (len == 1 && (c < 0x20 || c == 0x7f || c == '\\'))) {
+      escape(c);
+      ++i;
+    } else if (len == 2 && c == 0xc2 && static_cast<unsigned char>(message[i + 1]) < 0xa0) {
+      escape(c), escape(static_cast<unsigned char>(message[i + 1]));  // C1 control characters
+      i += 2;
+    } else {
+      line.append(message.substr(i, len));
+      i += len;
+    }
+    ++shown;
+  }
+  return line;
 }
 
 }  // namespace drive

@@ -6,11 +6,25 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "platform/headless.h"
 #include "shell/game.h"
 
 namespace drive {
+
+// What the driver accepts: a wait or a run of frames of at most a day of
+// virtual time, pointer positions at most a stage's size off the 1280 x 720
+// stage, and command lines of at most kMaxLineBytes.
+inline constexpr long long kMaxWaitMs = 24LL * 60 * 60 * 1000;
+inline constexpr double kMinX = -1280, kMaxX = 2560, kMinY = -720, kMaxY = 1440;
+inline constexpr std::size_t kMaxLineBytes = 4096;
+// An error line echoes at most this many characters of what it refuses.
+inline constexpr std::size_t kErrorEcho = 200;
+
+// "error: " and the message, its control characters and malformed bytes
+// escaped (\n, \x1b), cut after kErrorEcho characters with "...".
+std::string error_line(std::string_view message);
 
 class Driver {
  public:
