@@ -142,15 +142,23 @@ class DayOfPlay {
     if (!start(g)) return false;
     for (std::size_t i = 0; i < g.steps.size(); ++i) {
       const shell::Step& step = g.steps[i];
+      // Each control once it shows: a lid that the watcher brings out
+      // comes a tick after the pieces it waits for.
       std::set<std::string> clicked;
-      for (const shell::StepAction& a : step.actions)
-        if (a.kind != shell::ActionKind::WrongTap && clicked.insert(a.control).second && !ask("click " + a.control))
-          return false;
+      auto use_what_shows = [&] {
+        for (const shell::StepAction& a : step.actions)
+          if (a.kind != shell::ActionKind::WrongTap && !clicked.count(a.control) && shown(a.control)) {
+            clicked.insert(a.control);
+            if (!ask("click " + a.control)) return false;
+          }
+        return true;
+      };
+      if (!use_what_shows()) return false;
       for (int n = 0; step.stroke && n < 40 && !shown(step.next_arrow); ++n)
         if (!(ask("press " + step.stroke->tool) && ask("move 640 380") && ask("move 700 420") && ask("release")))
           return false;
       for (int n = 0; n < 250 && !shown(step.next_arrow); ++n)
-        if (!ask("frames 1")) return false;
+        if (!(ask("frames 1") && use_what_shows())) return false;
       if (!check(shown(step.next_arrow), cooking::scene_of(g) + " step " + std::to_string(i + 1) + ": " +
                                              step.next_arrow + " never shows"))
         return false;
