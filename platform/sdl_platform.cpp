@@ -225,6 +225,7 @@ bool SdlSound::start(std::string& why) {
   open_ = open_device(why);
   if (open_) {
     Mix_AllocateChannels(kChannels);
+    Mix_Volume(-1, muted_ ? 0 : MIX_MAX_VOLUME);
     Mix_ChannelFinished(channel_finished);
     for (std::string_view name : kLibrarySounds) {
       const std::string path = "sounds/" + std::string(name) + ".ogg";
@@ -306,6 +307,11 @@ void SdlSound::stop_all() {
   audible_.clear();  // an end already on its way is dropped on arrival
   pending_.clear();
   clock_.remove_all_sound_ends();
+}
+
+void SdlSound::set_muted(bool muted) {
+  muted_ = muted;
+  if (open_) Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
 }
 
 shell::PlaybackId SdlSound::ended(const SDL_Event& event) {
@@ -451,10 +457,13 @@ void SdlPlatform::handle(const SDL_Event& event) {
       dirty_ = true;
       break;
     case SDL_KEYDOWN:
-      if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
+      if (event.key.repeat) break;
+      if (event.key.keysym.sym == SDLK_F11) {
         bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         dirty_ = true;
+      } else if (event.key.keysym.sym == SDLK_m) {
+        game_->toggle_sound();  // the title's switch follows on the next frame
       }
       break;
     // SDL repeats every touch as a mouse event too; the finger events below

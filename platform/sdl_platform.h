@@ -1,6 +1,6 @@
 // The game's window: SDL2 video, input, audio and the real clock behind
 // shell::Platform. The 1280 x 720 stage is letterboxed into a resizable
-// window (F11: full screen), pictures are rasterised at the window's real
+// window (F11: full screen; M: sound off and on), pictures are rasterised at the window's real
 // pixel size, and the stage is redrawn only when it changed, so a resting
 // screen costs next to no CPU. Frame ticks, countdown timers and silent
 // sounds are ordered by an EventClock that follows SDL's millisecond clock.
@@ -58,6 +58,10 @@ class SdlSound {
 
   shell::PlaybackId play(std::string_view sound);
   void stop_all();
+  // Every channel at volume 0, or back at full: what plays goes on silently
+  // (and its end still comes from the mixer), so nothing else changes.
+  void set_muted(bool muted);
+  bool muted() const { return muted_; }
   // The playback whose end this event reports; 0 for any other event and
   // for the end of a playback that was stopped.
   shell::PlaybackId ended(const SDL_Event& event);
@@ -70,6 +74,7 @@ class SdlSound {
   EventClock& clock_;
   bool started_ = false;
   bool open_ = false;
+  bool muted_ = false;
   std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
   std::set<shell::PlaybackId> audible_;  // playing on a mixer channel
   struct Waiting {
@@ -106,6 +111,8 @@ class SdlPlatform : public shell::Platform {
   // shell::Platform
   shell::PlaybackId play_sound(std::string_view sound) override;
   void stop_all_sounds() override;
+  void set_muted(bool muted) override { sound_.set_muted(muted); }
+  bool muted() const override { return sound_.muted(); }
   shell::TimerId start_timer(int period_ms) override;
   void stop_timer(shell::TimerId id) override;
   void end(int exit_code) override;
