@@ -17,6 +17,7 @@
 
 #include "artwork/embedded.h"
 #include "platform/sound_lengths.h"
+#include "platform/window_manager.h"
 
 namespace platform {
 
@@ -459,9 +460,9 @@ void SdlPlatform::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
       if (event.key.repeat) break;
       if (event.key.keysym.sym == SDLK_F11) {
-        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        dirty_ = true;
+        set_full_screen(!full_screen());
+      } else if (event.key.keysym.sym == SDLK_ESCAPE) {
+        if (full_screen()) set_full_screen(false);  // and nothing else
       } else if (event.key.keysym.sym == SDLK_m) {
         game_->toggle_sound();  // the title's switch follows on the next frame
       }
@@ -506,6 +507,43 @@ void SdlPlatform::handle(const SDL_Event& event) {
       if (shell::PlaybackId id = sound_.ended(event)) game_->sound_completed(id);
       break;
   }
+}
+
+// ---- full screen -------------------------------------------------------------------
+
+bool SdlPlatform::full_screen() const {
+  return covering_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
+}
+
+void SdlPlatform::set_full_screen(bool full) {
+  if (!window_ || full == full_screen()) return;
+  dirty_ = true;
+  if (!full) {
+    if (covering_) {
+      covering_ = false;
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    } else {
+      SDL_SetWindowFullscreen(window_, 0);
+    }
+    return;
+  }
+  SDL_Rect screen;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (has_window_manager(window_) || display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // Nothing would act on a request for full screen: the window covers the
+  // screen itself, and goes back to where it was when asked.
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  covering_ = true;
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, screen.x, screen.y);
+  SDL_SetWindowSize(window_, screen.w, screen.h);
+  SDL_RaiseWindow(window_);
 }
 
 // ---- drawing ---------------------------------------------------------------------

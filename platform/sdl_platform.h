@@ -108,6 +108,12 @@ class SdlPlatform : public shell::Platform {
   std::string renderer_name() const;
   SDL_Window* window() const { return window_; }
 
+  // Full screen (F11 on, F11 or Escape off): the stage letterboxed on the
+  // whole screen. Where no window manager would act on SDL's request, the
+  // window itself is moved and sized to cover the screen.
+  void set_full_screen(bool full);
+  bool full_screen() const;
+
   // shell::Platform
   shell::PlaybackId play_sound(std::string_view sound) override;
   void stop_all_sounds() override;
@@ -148,6 +154,8 @@ class SdlPlatform : public shell::Platform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_renderer_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
+  bool covering_ = false;     // full screen by the window's own size
+  SDL_Rect windowed_{};       // where the window was before it covered the screen
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
   bool hand_shown_ = false;
