@@ -52,12 +52,12 @@ test: test-deps
 	  ctest --output-on-failure -j $(JOBS) -LE window
 
 install: build
+	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target icons >/dev/null
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 package: package-deps build
-	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target deb
-	@cp $(BUILD)/packaging/*.deb .
-	@ls *.deb
+	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target deb | grep '\.deb$$' | xargs -I{} cp {} .
+	@ls dapur-nusantara_*.deb
 
 clean:
 	rm -rf $(BUILD) $(ASAN)

@@ -147,6 +147,7 @@ bool SdlPlatform::open(std::string& error) {
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return error = SDL_GetError(), false;
   SDL_SetWindowMinimumSize(window_, kStageWidth / 4, kStageHeight / 4);
+  set_icon();
   if (!create_renderer(error)) return false;
   renderer_ = std::make_unique<Renderer>(sdl_renderer_);
   // Warm and dark from the start, not black, while the artwork gets ready.
@@ -159,6 +160,18 @@ bool SdlPlatform::open(std::string& error) {
   if (arrow_) SDL_SetCursor(arrow_);
   timing_.open_end = ms_since_start();
   return true;
+}
+
+// The menu entry's icon on the window too: the same picture, from the artwork.
+void SdlPlatform::set_icon() {
+  const artwork::EmbeddedFile* f = artwork::embedded_file("pictures/app_icon.svg");
+  if (!f) return;
+  SDL_RWops* rw = SDL_RWFromConstMem(f->data.data(), int(f->data.size()));
+  SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, 64, 64) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 bool SdlPlatform::create_renderer(std::string& error) {

@@ -135,6 +135,7 @@ class SdlPlatform : public shell::Platform {
   void fraction_to_stage(float fx, float fy, double& x, double& y) const;
 
   bool create_renderer(std::string& error);
+  void set_icon();
   void start_sound();  // after the first frame
 
   EventClock::Ms elapsed() const;
