@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -100,9 +101,24 @@ bool no_display_server() {
 #endif
 }
 
+// A session bus to talk to: named in the environment, or the user's own at
+// $XDG_RUNTIME_DIR/bus, where libdbus looks by itself.
+bool session_bus_known() {
+  if (!env("DBUS_SESSION_BUS_ADDRESS").empty()) return true;
+  const std::string runtime = env("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  return !runtime.empty() && std::filesystem::is_socket(runtime + "/bus", ec);
+}
+
 void set_color(SDL_Renderer* r, SDL_Color c) { SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a); }
 
 }  // namespace
+
+void keep_dbus_from_starting_a_bus() {
+#ifdef __linux__
+  if (!session_bus_known()) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/dapur/no-session-bus", 1);
+#endif
+}
 
 SdlPlatform::SdlPlatform() : clock_(shell::kFrameMs) {}
 
@@ -121,6 +137,7 @@ SdlPlatform::~SdlPlatform() {
 bool SdlPlatform::open(std::string& error) {
   timing_.open_start = ms_since_start();
   report_timing_ = !env("DAPUR_TIMING").empty() && env("DAPUR_TIMING") != "0";
+  keep_dbus_from_starting_a_bus();
   SDL_SetHint(SDL_HINT_APP_NAME, "Dapur Nusantara");
   // A windowed game should not switch the desktop's compositor off.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");

@@ -85,6 +85,13 @@ class SdlSound {
   shell::PlaybackId next_playback_ = 1;
 };
 
+// SDL asks for the D-Bus session bus as it starts (input methods, keeping
+// the screen saver off), and where none runs libdbus would start one by
+// running dbus-launch. Where there is no bus, this points libdbus at an
+// address where none is, so that the asking simply fails and no program is
+// started. Called before SDL starts (and before other threads exist).
+void keep_dbus_from_starting_a_bus();
+
 class SdlPlatform : public shell::Platform {
  public:
   SdlPlatform();
