@@ -1,29 +1,63 @@
 # The whole set-up: `make run` plays the game, `make test` runs every test.
-# Both install what is missing first (tools/install-deps).
-JOBS  ?= $(shell nproc)
-BUILD := build
-ASAN  := build-asan
+# Each installs what it needs first, and nothing more (tools/install-deps).
+#   make run                  build the game and play it
+#   make test                 build everything and run every test
+#   make install PREFIX=DIR   install the game under DIR (default /usr/local)
+#   make package              build dapur-nusantara_VERSION_ARCH.deb here
+JOBS   ?= $(shell nproc)
+BUILD  := build
+ASAN   := build-asan
+PREFIX ?= /usr/local
 
-.PHONY: run test build deps clean
+# The builds below are not make's own sub-makes: no "Entering directory" lines.
+QUIET_ENV := env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS
+
+.PHONY: run test build deps test-deps package-deps install package clean
 
 deps:
-	@tools/install-deps
+	@tools/install-deps run
 
+test-deps:
+	@tools/install-deps test
+
+package-deps:
+	@tools/install-deps package
+
+# The game alone, its progress on one line; the whole log only if it fails.
+# A build directory that was set up for the tests keeps them.
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@mkdir -p $(BUILD); if [ -f $(BUILD)/CMakeCache.txt ]; then tests=; else tests=-DDAPUR_TESTS=OFF; fi; \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $$tests >$(BUILD)/progress.log 2>&1 || \
+	  { cat $(BUILD)/progress.log; exit 1; }
+	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target dapur >$(BUILD)/progress.log 2>&1 & build=$$!; \
+	  while kill -0 $$build 2>/dev/null; do \
+	    p=$$(grep -o '^\[ *[0-9]*%\]' $(BUILD)/progress.log | tail -n 1 | tr -dc '0-9'); \
+	    printf '\rBuilding Dapur Nusantara... %s%%' "$${p:-0}"; sleep 0.5; \
+	  done; \
+	  if wait $$build; then printf '\rBuilding Dapur Nusantara... done.\n'; rm -f $(BUILD)/progress.log; \
+	  else printf '\n'; cat $(BUILD)/progress.log; exit 1; fi
 
 run: build
-	./$(BUILD)/dapur
+	@./$(BUILD)/dapur
 
 # Every test on the normal build, then the engine's tests once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
-test: build
-	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DDAPUR_SANITIZE=ON >/dev/null
-	@cmake --build $(ASAN) -j $(JOBS)
+test: test-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAPUR_TESTS=ON >/dev/null
+	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS)
+	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DDAPUR_SANITIZE=ON -DDAPUR_TESTS=ON >/dev/null
+	@$(QUIET_ENV) cmake --build $(ASAN) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE window
+
+install: build
+	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target icons >/dev/null
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: package-deps build
+	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target deb | grep '\.deb$$' | xargs -I{} cp {} .
+	@ls dapur-nusantara_*.deb
 
 clean:
 	rm -rf $(BUILD) $(ASAN)

@@ -43,6 +43,9 @@ class HeadlessPlatform : public shell::Platform {
   shell::TimerId start_timer(int period_ms) override;
   void stop_timer(shell::TimerId id) override;
   void end(int exit_code) override { exit_code_ = exit_code; }
+  // Only noted: silent or not, a playback runs the same course.
+  void set_muted(bool muted) override { muted_ = muted; }
+  bool muted() const override { return muted_; }
 
  private:
   shell::Game* game_ = nullptr;
@@ -50,6 +53,7 @@ class HeadlessPlatform : public shell::Platform {
   std::vector<Sounding> sounding_;  // in start order
   shell::PlaybackId next_playback_ = 1;
   std::optional<int> exit_code_;
+  bool muted_ = false;
 };
 
 }  // namespace platform

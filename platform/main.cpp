@@ -22,6 +22,7 @@ int main(int, char*[]) {
   // each keep an arena of their own, megabytes that nothing reuses.
   mallopt(M_ARENA_MAX, 1);
 #endif
+  platform::keep_dbus_from_starting_a_bus();  // while this is the only thread
   // The artwork is read on a second thread while this one opens the window.
   std::future<shell::Library> loading = std::async(std::launch::async, artwork::load_embedded);
 

@@ -11,12 +11,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
 
 #include "artwork/embedded.h"
 #include "platform/sound_lengths.h"
+#include "platform/window_manager.h"
 
 namespace platform {
 
@@ -99,9 +101,24 @@ bool no_display_server() {
 #endif
 }
 
+// A session bus to talk to: named in the environment, or the user's own at
+// $XDG_RUNTIME_DIR/bus, where libdbus looks by itself.
+bool session_bus_known() {
+  if (!env("DBUS_SESSION_BUS_ADDRESS").empty()) return true;
+  const std::string runtime = env("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  return !runtime.empty() && std::filesystem::is_socket(runtime + "/bus", ec);
+}
+
 void set_color(SDL_Renderer* r, SDL_Color c) { SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a); }
 
 }  // namespace
+
+void keep_dbus_from_starting_a_bus() {
+#ifdef __linux__
+  if (!session_bus_known()) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/dapur/no-session-bus", 1);
+#endif
+}
 
 SdlPlatform::SdlPlatform() : clock_(shell::kFrameMs) {}
 
@@ -120,6 +137,7 @@ SdlPlatform::~SdlPlatform() {
 bool SdlPlatform::open(std::string& error) {
   timing_.open_start = ms_since_start();
   report_timing_ = !env("DAPUR_TIMING").empty() && env("DAPUR_TIMING") != "0";
+  keep_dbus_from_starting_a_bus();
   SDL_SetHint(SDL_HINT_APP_NAME, "Dapur Nusantara");
   // A windowed game should not switch the desktop's compositor off.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -146,6 +164,7 @@ bool SdlPlatform::open(std::string& error) {
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return error = SDL_GetError(), false;
   SDL_SetWindowMinimumSize(window_, kStageWidth / 4, kStageHeight / 4);
+  set_icon();
   if (!create_renderer(error)) return false;
   renderer_ = std::make_unique<Renderer>(sdl_renderer_);
   // Warm and dark from the start, not black, while the artwork gets ready.
@@ -158,6 +177,18 @@ bool SdlPlatform::open(std::string& error) {
   if (arrow_) SDL_SetCursor(arrow_);
   timing_.open_end = ms_since_start();
   return true;
+}
+
+// The menu entry's icon on the window too: the same picture, from the artwork.
+void SdlPlatform::set_icon() {
+  const artwork::EmbeddedFile* f = artwork::embedded_file("pictures/app_icon.svg");
+  if (!f) return;
+  SDL_RWops* rw = SDL_RWFromConstMem(f->data.data(), int(f->data.size()));
+  SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, 64, 64) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 bool SdlPlatform::create_renderer(std::string& error) {
@@ -225,6 +256,7 @@ bool SdlSound::start(std::string& why) {
   open_ = open_device(why);
   if (open_) {
     Mix_AllocateChannels(kChannels);
+    Mix_Volume(-1, muted_ ? 0 : MIX_MAX_VOLUME);
     Mix_ChannelFinished(channel_finished);
     for (std::string_view name : kLibrarySounds) {
       const std::string path = "sounds/" + std::string(name) + ".ogg";
@@ -306,6 +338,11 @@ void SdlSound::stop_all() {
   audible_.clear();  // an end already on its way is dropped on arrival
   pending_.clear();
   clock_.remove_all_sound_ends();
+}
+
+void SdlSound::set_muted(bool muted) {
+  muted_ = muted;
+  if (open_) Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
 }
 
 shell::PlaybackId SdlSound::ended(const SDL_Event& event) {
@@ -451,10 +488,13 @@ void SdlPlatform::handle(const SDL_Event& event) {
       dirty_ = true;
       break;
     case SDL_KEYDOWN:
-      if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
-        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        dirty_ = true;
+      if (event.key.repeat) break;
+      if (event.key.keysym.sym == SDLK_F11) {
+        set_full_screen(!full_screen());
+      } else if (event.key.keysym.sym == SDLK_ESCAPE) {
+        if (full_screen()) set_full_screen(false);  // and nothing else
+      } else if (event.key.keysym.sym == SDLK_m) {
+        game_->toggle_sound();  // the title's switch follows on the next frame
       }
       break;
     // SDL repeats every touch as a mouse event too; the finger events below
@@ -497,6 +537,43 @@ void SdlPlatform::handle(const SDL_Event& event) {
       if (shell::PlaybackId id = sound_.ended(event)) game_->sound_completed(id);
       break;
   }
+}
+
+// ---- full screen -------------------------------------------------------------------
+
+bool SdlPlatform::full_screen() const {
+  return covering_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
+}
+
+void SdlPlatform::set_full_screen(bool full) {
+  if (!window_ || full == full_screen()) return;
+  dirty_ = true;
+  if (!full) {
+    if (covering_) {
+      covering_ = false;
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    } else {
+      SDL_SetWindowFullscreen(window_, 0);
+    }
+    return;
+  }
+  SDL_Rect screen;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (has_window_manager(window_) || display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // Nothing would act on a request for full screen: the window covers the
+  // screen itself, and goes back to where it was when asked.
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  covering_ = true;
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, screen.x, screen.y);
+  SDL_SetWindowSize(window_, screen.w, screen.h);
+  SDL_RaiseWindow(window_);
 }
 
 // ---- drawing ---------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The game's window: SDL2 video, input, audio and the real clock behind
 // shell::Platform. The 1280 x 720 stage is letterboxed into a resizable
-// window (F11: full screen), pictures are rasterised at the window's real
+// window (F11: full screen; M: sound off and on), pictures are rasterised at the window's real
 // pixel size, and the stage is redrawn only when it changed, so a resting
 // screen costs next to no CPU. Frame ticks, countdown timers and silent
 // sounds are ordered by an EventClock that follows SDL's millisecond clock.
@@ -58,6 +58,10 @@ class SdlSound {
 
   shell::PlaybackId play(std::string_view sound);
   void stop_all();
+  // Every channel at volume 0, or back at full: what plays goes on silently
+  // (and its end still comes from the mixer), so nothing else changes.
+  void set_muted(bool muted);
+  bool muted() const { return muted_; }
   // The playback whose end this event reports; 0 for any other event and
   // for the end of a playback that was stopped.
   shell::PlaybackId ended(const SDL_Event& event);
@@ -70,6 +74,7 @@ class SdlSound {
   EventClock& clock_;
   bool started_ = false;
   bool open_ = false;
+  bool muted_ = false;
   std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
   std::set<shell::PlaybackId> audible_;  // playing on a mixer channel
   struct Waiting {
@@ -79,6 +84,13 @@ class SdlSound {
   std::vector<Waiting> pending_;  // asked for before start()
   shell::PlaybackId next_playback_ = 1;
 };
+
+// SDL asks for the D-Bus session bus as it starts (input methods, keeping
+// the screen saver off), and where none runs libdbus would start one by
+// running dbus-launch. Where there is no bus, this points libdbus at an
+// address where none is, so that the asking simply fails and no program is
+// started. Called before SDL starts (and before other threads exist).
+void keep_dbus_from_starting_a_bus();
 
 class SdlPlatform : public shell::Platform {
  public:
@@ -103,9 +115,17 @@ class SdlPlatform : public shell::Platform {
   std::string renderer_name() const;
   SDL_Window* window() const { return window_; }
 
+  // Full screen (F11 on, F11 or Escape off): the stage letterboxed on the
+  // whole screen. Where no window manager would act on SDL's request, the
+  // window itself is moved and sized to cover the screen.
+  void set_full_screen(bool full);
+  bool full_screen() const;
+
   // shell::Platform
   shell::PlaybackId play_sound(std::string_view sound) override;
   void stop_all_sounds() override;
+  void set_muted(bool muted) override { sound_.set_muted(muted); }
+  bool muted() const override { return sound_.muted(); }
   shell::TimerId start_timer(int period_ms) override;
   void stop_timer(shell::TimerId id) override;
   void end(int exit_code) override;
@@ -122,6 +142,7 @@ class SdlPlatform : public shell::Platform {
   void fraction_to_stage(float fx, float fy, double& x, double& y) const;
 
   bool create_renderer(std::string& error);
+  void set_icon();
   void start_sound();  // after the first frame
 
   EventClock::Ms elapsed() const;
@@ -141,6 +162,8 @@ class SdlPlatform : public shell::Platform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_renderer_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
+  bool covering_ = false;     // full screen by the window's own size
+  SDL_Rect windowed_{};       // where the window was before it covered the screen
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;
   bool hand_shown_ = false;

@@ -41,6 +41,9 @@ class Game {
   GameState& state() { return state_; }
   void end(int exit_code);
   bool ended() const { return ended_; }
+  // Sound off and on for the whole run (the title's switch, the M key).
+  bool sound_muted() const { return platform_.muted(); }
+  void toggle_sound() { platform_.set_muted(!platform_.muted()); }
 
   // Ready-made actions; their ids make re-binding harmless.
   Action go_to_screen(int n);

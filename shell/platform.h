@@ -1,5 +1,5 @@
-// What the engine needs from the machine, and nothing more: library sounds,
-// repeating timers and the end of the program. The SDL2 front end and the
+// What the engine needs from the machine, and nothing more: library sounds
+// (and turning them all off), repeating timers and the end of the program. The SDL2 front end and the
 // headless driver each implement it; the engine never reads a clock or a file.
 // In the other direction the platform calls Game's frame_tick(), timer_tick(),
 // sound_completed() and pointer methods, one at a time on one thread.
@@ -21,6 +21,10 @@ class Platform {
   virtual PlaybackId play_sound(std::string_view sound) = 0;
   // Stops every playback at once; a stopped playback is never reported.
   virtual void stop_all_sounds() = 0;
+  // Every sound silent, or heard again, for the rest of this run. Silent
+  // playbacks still start, last their length and report their ends.
+  virtual void set_muted(bool muted) = 0;
+  virtual bool muted() const = 0;
 
   // A repeating timer: Game::timer_tick(id) every period, first one period
   // from now, until stopped.

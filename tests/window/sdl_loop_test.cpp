@@ -85,7 +85,9 @@ TEST_F(SdlLoopTest, AfterAStallMissedFramesAreDroppedButCountdownTicksAreNot) {
   EXPECT_LE(frames, 27);
 }
 
-TEST_F(SdlLoopTest, F11TogglesFullScreenAndEscapeDoesNothing) {
+// F11 turns full screen on and off; Escape only leaves it: in a window it
+// does nothing at all, and it never ends the game.
+TEST_F(SdlLoopTest, F11TogglesFullScreenAndEscapeOnlyLeavesIt) {
   std::vector<bool> full;
   auto key = [](SDL_Keycode k) {
     SDL_Event e{};
@@ -93,14 +95,22 @@ TEST_F(SdlLoopTest, F11TogglesFullScreenAndEscapeDoesNothing) {
     e.key.keysym.sym = k;
     SDL_PushEvent(&e);
   };
+  // Each tick's keys, pressed after the full-screen state is read.
+  const std::vector<std::vector<SDL_Keycode>> keys{
+      {SDLK_ESCAPE, SDLK_F11},  // 1: Escape in a window: nothing; F11: full
+      {SDLK_ESCAPE},            // 2: out of full screen
+      {SDLK_ESCAPE},            // 3: in a window again: nothing
+      {SDLK_F11},               // 4: full
+      {SDLK_F11},               // 5: out again
+      {}};
   countdown([&](int n) {
     if (n > 1) full.push_back(SDL_GetWindowFlags(window.window()) & SDL_WINDOW_FULLSCREEN);
-    if (n == 1 || n == 2) key(SDLK_F11);
-    key(SDLK_ESCAPE);
-    if (n == 3) game->end(5);
+    if (n <= int(keys.size()))
+      for (SDL_Keycode k : keys[n - 1]) key(k);
+    if (n == int(keys.size())) game->end(5);
   }, 500);  // long enough for the keys of one tick to be read before the next
   EXPECT_EQ(run(), 5) << "Escape ended nothing";
-  EXPECT_EQ(full, (std::vector<bool>{true, false}));
+  EXPECT_EQ(full, (std::vector<bool>{true, false, false, true, false}));
 }
 
 struct Closing {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <SDL2/SDL_mixer.h>
+
 #include "platform/sdl_platform.h"
 #include "platform/sound_lengths.h"
 
@@ -180,6 +182,32 @@ TEST_F(SdlSoundTest, OnlyOneOpenAtATime) {
   first.close();
   SdlSound third(clock);
   EXPECT_TRUE(third.start(why)) << why;
+}
+
+// Muted before the device opens, or while a sound plays: every channel is
+// at volume 0, and the muted playbacks still end on the mixer, each once,
+// as heard ones do. Unmuted, the channels are back at full volume.
+TEST_F(SdlSoundTest, MutedPlaybacksPlayOnSilentlyAndEndAsHeardOnes) {
+  for (bool before_start : {true, false}) {
+    SCOPED_TRACE(before_start ? "muted before start" : "muted while playing");
+    SdlSound sound(clock);
+    std::string why;
+    if (before_start) sound.set_muted(true);
+    ASSERT_TRUE(sound.start(why)) << why;
+    PlaybackId benar = sound.play("benar");
+    PlaybackId salah = sound.play("salah");
+    if (!before_start) sound.set_muted(true);
+    EXPECT_TRUE(sound.muted());
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) EXPECT_EQ(Mix_Volume(ch, -1), 0) << "channel " << ch;
+    Heard h = listen(sound, 10000, benar);
+    EXPECT_EQ(h.ended, (std::vector<PlaybackId>{salah, benar}));
+    EXPECT_EQ(h.raw, 2);
+    EXPECT_TRUE(clock_ends().empty()) << "heard by the mixer, not timed on the clock";
+    sound.set_muted(false);
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
+      EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME) << "channel " << ch;
+    sound.close();
+  }
 }
 
 }  // namespace
