@@ -494,7 +494,7 @@ void SdlPlatform::handle(const SDL_Event& event) {
       } else if (event.key.keysym.sym == SDLK_ESCAPE) {
         if (full_screen()) set_full_screen(false);  // and nothing else
       } else if (event.key.keysym.sym == SDLK_m) {
-        game_->toggle_sound();  // the title's switch follows on the next frame
+        game_->toggle_sound();  // the title's switch follows at once
       }
       break;
     // SDL repeats every touch as a mouse event too; the finger events below

@@ -3,6 +3,7 @@
 // here one at a time; each runs to its end before the next.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,9 +42,14 @@ class Game {
   GameState& state() { return state_; }
   void end(int exit_code);
   bool ended() const { return ended_; }
-  // Sound off and on for the whole run (the title's switch, the M key).
+  // Sound off and on for the whole run (the title's switch, the M key); the
+  // screens that show the sound's state follow at once.
   bool sound_muted() const { return platform_.muted(); }
-  void toggle_sound() { platform_.set_muted(!platform_.muted()); }
+  void toggle_sound() {
+    platform_.set_muted(!platform_.muted());
+    if (sound_toggled_) sound_toggled_();
+  }
+  void on_sound_toggled(std::function<void()> follow) { sound_toggled_ = std::move(follow); }
 
   // Ready-made actions; their ids make re-binding harmless.
   Action go_to_screen(int n);
@@ -62,6 +68,7 @@ class Game {
   Timers timers_;
   GameState state_;
   bool ended_ = false;
+  std::function<void()> sound_toggled_;
 };
 
 }  // namespace shell

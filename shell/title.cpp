@@ -17,12 +17,12 @@ void show_dialog(Stage& s, bool open) {
 }
 
 // The sound switch shows what the sound is now, whichever way it was
-// switched (here or with the M key), until the title screen is left.
+// switched (here or with the M key); off the title screen there is none.
 void show_sound_switch(Game& g) {
   Stage& s = g.stage();
   Element* on = s.find_quiet("suara_nyala");
   Element* off = s.find_quiet("suara_mati");
-  if (!on || !off) return s.stop_watcher("suara");
+  if (!on || !off) return;
   g.sound_muted() ? (s.hide(on), s.show(off)) : (s.show(on), s.hide(off));
 }
 
@@ -30,12 +30,8 @@ void enter_title(Game& g) {
   Stage& s = g.stage();
   show_dialog(s, false);
   show_sound_switch(g);
-  s.start_watcher("suara", [&g] { show_sound_switch(g); });
   for (const char* name : {"suara_nyala", "suara_mati"})
-    s.bind(name, Event::Click, {"suara", [&g] {
-                                  g.toggle_sound();
-                                  show_sound_switch(g);
-                                }});
+    s.bind(name, Event::Click, {"suara", [&g] { g.toggle_sound(); }});
   s.bind("resep1", Event::Click, g.go_to_screen(4));
   s.bind("pilihgame", Event::Click, g.go_to_screen(3));
   s.bind("bt_tentang", Event::Click, g.go_to_screen(2));
@@ -57,6 +53,7 @@ void install_title_screens(Game& game) {
   Stage& s = game.stage();
   int title = *global_number("menu", 1), about = *global_number("menu", 2);
   s.set_entry_script(title, [&game] { enter_title(game); });
+  game.on_sound_toggled([&game] { show_sound_switch(game); });
   s.declare_needs(title, {{"resep1", Kind::Control}, {"pilihgame", Kind::Control},
                           {"bt_tentang", Kind::Control}, {"btn_keluar", Kind::Control},
                           {"suara_nyala", Kind::Control}, {"suara_mati", Kind::Control},

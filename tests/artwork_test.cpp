@@ -105,7 +105,7 @@ namespace {
 // to show it is missing.
 TEST(Artwork, EverySymbolAndPictureIsUsed) {
   const shell::Library& lib = play::library();
-  std::set<std::string> symbols, pictures;
+  std::set<std::string> symbols, pictures{"app_icon"};  // the window's own icon
   std::vector<const shell::Symbol*> todo{&lib.stage};
   while (!todo.empty()) {
     const shell::Symbol* s = todo.back();
