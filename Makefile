@@ -50,6 +50,7 @@ test: test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE window
+	@$(MAKE) --no-print-directory fuzz-quick
 
 install: build
 	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target icons >/dev/null
@@ -79,6 +80,7 @@ fuzz-build: build
 	@cmake --build $(FUZZ) --target dapur-fuzz -j $(JOBS)
 
 fuzz-seeds: build
+	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target dapur-drive >/dev/null
 	@tests/fuzz/seed-from-drive $(BUILD)/dapur-drive $(FUZZ)/seeds tests/drive/*.drive >/dev/null
 
 fuzz: fuzz-build fuzz-seeds
@@ -91,12 +93,9 @@ fuzz-quick: fuzz-build fuzz-seeds
 	cd $(FUZZ) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ./dapur-fuzz -seed=1 -runs=$(FUZZ_RUNS) -print_final_stats=1 quick seeds
 
-# The short fuzz run is part of `make test` wherever clang is installed.
-ifneq ($(shell command -v clang++ 2>/dev/null),)
-test: fuzz-quick
-endif
 
 # ---- the real window under random play for MINUTES minutes (not in `make test`) ----
 MINUTES ?= 10
 soak: build
+	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target dapur-drive >/dev/null
 	tests/soak $(BUILD)/dapur $(BUILD)/dapur-drive $(MINUTES)
