@@ -27,3 +27,10 @@ test: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN)
+
+# ---- the benchmark: the game against a bare SDL2 program under Xvfb ----------
+.PHONY: bench
+BENCH_RUNS ?= 5
+bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target dapur-bench-reference dapur-bench-probe
+	tools/bench/bench.py $(BUILD) --runs $(BENCH_RUNS)

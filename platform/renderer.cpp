@@ -122,6 +122,7 @@ SDL_Texture* Renderer::picture(const std::string& name, int w, int h) {
   auto it = pictures_.find(key);
   if (it == pictures_.end()) {
     SDL_Texture* texture = nullptr;
+    ++pictures_made_;
     if (SDL_Surface* s = rasterise(name, w, h)) {
       texture = SDL_CreateTextureFromSurface(sdl_, s);
       SDL_FreeSurface(s);
@@ -158,6 +159,7 @@ void Renderer::rasterise_missing(const shell::Stage& stage) {
   std::vector<PictureKey> missing;
   find_missing(stage.root(), missing);
   if (missing.size() < 2) return;  // picture() makes the one on its own
+  pictures_made_ += int(missing.size());
   std::sort(missing.begin(), missing.end(), [](const PictureKey& a, const PictureKey& b) {
     return std::get<1>(a) * std::get<2>(a) > std::get<1>(b) * std::get<2>(b);
   });
@@ -281,6 +283,7 @@ void Renderer::draw(const shell::Stage& stage, double scale, double ox, double o
   hover_ = stage.hover_target();
   pressed_ = stage.pressed_target();
   ++draws_;
+  pictures_made_ = 0;
   rasterise_missing(stage);
   for (const auto& c : stage.root().children()) draw_node(stage, *c, {});
   trim_cache();

@@ -39,6 +39,8 @@ class Renderer {
   static constexpr size_t kTextBudget = 256;                // texts
   long long cached_picture_bytes() const { return picture_bytes_; }
   size_t cached_texts() const { return texts_.size(); }
+  // How many pictures the last draw had to rasterise itself.
+  int pictures_made() const { return pictures_made_; }
 
  private:
   struct Look {
@@ -73,6 +75,7 @@ class Renderer {
   const shell::Element* hover_ = nullptr;
   const shell::Element* pressed_ = nullptr;
   unsigned long draws_ = 0;
+  int pictures_made_ = 0;
   std::map<PictureKey, PictureTexture> pictures_;
   long long picture_bytes_ = 0;
   std::map<std::tuple<std::string, int, bool, std::string, int, int>, TextTexture> texts_;
