@@ -189,6 +189,9 @@ bool SdlPlatform::create_renderer(std::string& error) {
     // without an OpenGL texture in between.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // It draws straight into the window's surface, which keeps the last
+    // frame between draws: a change can be painted over it in place.
+    keeps_picture_ = sdl_renderer_ != nullptr;
   }
   if (!sdl_renderer_) return error = SDL_GetError(), false;
   return true;
@@ -523,16 +526,37 @@ void SdlPlatform::draw_if_changed() {
 
   const long long draw_start = ms_since_start();
   const auto frame_start = std::chrono::steady_clock::now();
-  set_color(sdl_renderer_, kBars);
-  SDL_RenderClear(sdl_renderer_);
   const SDL_Rect paper{int(b.ox), int(b.oy), int(std::lround(kStageWidth * b.scale)),
                        int(std::lround(kStageHeight * b.scale))};
-  set_color(sdl_renderer_, kPaper);
-  SDL_RenderFillRect(sdl_renderer_, &paper);
-  SDL_RenderSetClipRect(sdl_renderer_, &paper);  // a tool dragged off the stage stays off the bars
-  renderer_->draw(stage, b.scale, b.ox, b.oy);
-  SDL_RenderSetClipRect(sdl_renderer_, nullptr);
-  SDL_RenderPresent(sdl_renderer_);
+  const Renderer::Damage damage = renderer_->update(stage, b.scale, b.ox, b.oy);
+  if (dirty_ || damage.all || !keeps_picture_) {
+    set_color(sdl_renderer_, kBars);
+    SDL_RenderClear(sdl_renderer_);
+    set_color(sdl_renderer_, kPaper);
+    SDL_RenderFillRect(sdl_renderer_, &paper);
+    SDL_RenderSetClipRect(sdl_renderer_, &paper);  // a tool dragged off the stage stays off the bars
+    renderer_->paint(nullptr);
+    SDL_RenderSetClipRect(sdl_renderer_, nullptr);
+    SDL_RenderPresent(sdl_renderer_);
+  } else {
+    // The window still shows the last frame: only what changed is painted
+    // again, paper first, and only those regions go to the screen.
+    std::vector<SDL_Rect> shown;
+    for (const SDL_Rect& r : damage.rects) {
+      SDL_Rect region;
+      if (!SDL_IntersectRect(&r, &paper, &region)) continue;
+      SDL_RenderSetClipRect(sdl_renderer_, &region);
+      set_color(sdl_renderer_, kPaper);
+      SDL_RenderFillRect(sdl_renderer_, &region);
+      renderer_->paint(&region);
+      shown.push_back(region);
+    }
+    SDL_RenderSetClipRect(sdl_renderer_, nullptr);
+    drawn_revision_ = stage.revision();
+    if (shown.empty()) return;  // the stage moved on, but looks just as it did
+    SDL_RenderFlush(sdl_renderer_);
+    SDL_UpdateWindowSurfaceRects(window_, shown.data(), int(shown.size()));
+  }
   drawn_revision_ = stage.revision();
   dirty_ = false;
   ++frames_drawn_;
@@ -573,6 +597,7 @@ void SdlPlatform::take_tour_step() {
     case TourStep::Kind::Quit: end(0); break;
     case TourStep::Kind::Size:
       SDL_SetWindowSize(window_, due.step->w, due.step->h);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
       dirty_ = true;
       break;
     case TourStep::Kind::Screen:

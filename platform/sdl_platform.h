@@ -150,6 +150,9 @@ class SdlPlatform : public shell::Platform {
   SDL_Cursor* hand_ = nullptr;
   bool hand_shown_ = false;
 
+  // The output keeps the last frame (SDL's software renderer, into the
+  // window's own surface), so only what changed needs painting.
+  bool keeps_picture_ = false;
   unsigned long drawn_revision_ = 0;
   bool dirty_ = true;  // the window needs a redraw whatever the stage says
   bool presented_ = false;
