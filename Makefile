@@ -99,3 +99,10 @@ MINUTES ?= 10
 soak: build
 	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target dapur-drive >/dev/null
 	tests/soak $(BUILD)/dapur $(BUILD)/dapur-drive $(MINUTES)
+
+# ---- the benchmark: the game against a bare SDL2 program under Xvfb ----------
+.PHONY: bench
+BENCH_RUNS ?= 5
+bench: test-deps build
+	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target dapur-drive dapur-bench-reference dapur-bench-probe
+	tools/bench/bench.py $(BUILD) --runs $(BENCH_RUNS)

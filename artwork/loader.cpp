@@ -52,10 +52,49 @@ double svg_length(const char* text) {
   return (end && (*end == 0 || std::string_view(end) == "px")) ? v : 0;
 }
 
+// The root element's start tag alone, closed on itself ("<svg ...>" becomes
+// "<svg .../>"), after any declaration, comment or doctype: a picture's size
+// is all the loader needs, and parsing every path of every picture for it
+// took most of the start-up. Empty when there is no start tag to be found.
+std::string root_start_tag(std::string_view text) {
+  constexpr auto npos = std::string_view::npos;
+  size_t at = 0;
+  for (;;) {
+    at = text.find('<', at);
+    if (at == npos) return {};
+    std::string_view rest = text.substr(at);
+    size_t skip = rest.starts_with("<!--") ? rest.find("-->")
+                  : rest.starts_with("<?") ? rest.find("?>")
+                  : rest.starts_with("<!") ? rest.find('>')
+                                           : 0;
+    if (skip == npos) return {};
+    if (skip == 0) break;
+    at += skip + 1;
+  }
+  char quote = 0;
+  size_t end = at + 1;
+  for (; end < text.size(); ++end) {
+    const char c = text[end];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      break;
+    }
+  }
+  if (end >= text.size()) return {};
+  std::string tag(text.substr(at, end - at));
+  if (tag.ends_with('/')) tag.pop_back();
+  return tag + "/>";
+}
+
 shell::Picture read_picture(const SourceFile& f) {
   tinyxml2::XMLDocument doc;
   SourceLoc at{f.path, 1};
-  if (doc.Parse(f.data.data(), f.data.size()) != tinyxml2::XML_SUCCESS)
+  const std::string tag = root_start_tag(f.data);
+  if (tag.empty()) fail(at, "not a readable SVG: no start tag");
+  if (doc.Parse(tag.data(), tag.size()) != tinyxml2::XML_SUCCESS)
     fail(at, std::string("not a readable SVG: ") + doc.ErrorStr());
   const tinyxml2::XMLElement* svg = doc.RootElement();
   if (!svg || std::string_view(svg->Name()) != "svg") fail(at, "the root element is not <svg>");

@@ -12,6 +12,7 @@ std::string YamlNode::scalar() const {
 std::vector<YamlNode> YamlNode::items() const {
   std::vector<YamlNode> out;
   if (!is_sequence()) return out;
+  out.reserve(node_->data.sequence.items.top - node_->data.sequence.items.start);
   for (yaml_node_item_t* i = node_->data.sequence.items.start; i < node_->data.sequence.items.top; ++i)
     out.push_back({doc_, yaml_document_get_node(doc_, *i)});
   return out;
@@ -20,15 +21,28 @@ std::vector<YamlNode> YamlNode::items() const {
 std::vector<std::pair<YamlNode, YamlNode>> YamlNode::pairs() const {
   std::vector<std::pair<YamlNode, YamlNode>> out;
   if (!is_map()) return out;
+  out.reserve(node_->data.mapping.pairs.top - node_->data.mapping.pairs.start);
   for (yaml_node_pair_t* p = node_->data.mapping.pairs.start; p < node_->data.mapping.pairs.top; ++p)
     out.emplace_back(YamlNode{doc_, yaml_document_get_node(doc_, p->key)},
                      YamlNode{doc_, yaml_document_get_node(doc_, p->value)});
   return out;
 }
 
+std::string_view YamlNode::scalar_view() const {
+  if (!is_scalar()) return {};
+  return {reinterpret_cast<const char*>(node_->data.scalar.value), node_->data.scalar.length};
+}
+
+// Looked up many times for every entry of the scene data: straight over
+// libyaml's own pairs, without copying a key or a list.
 YamlNode YamlNode::operator[](std::string_view key) const {
-  for (auto& [k, v] : pairs())
-    if (k.is_scalar() && k.scalar() == key) return v;
+  if (!is_map()) return {};
+  for (yaml_node_pair_t* p = node_->data.mapping.pairs.start; p < node_->data.mapping.pairs.top; ++p) {
+    yaml_node_t* k = yaml_document_get_node(doc_, p->key);
+    if (k && k->type == YAML_SCALAR_NODE && k->data.scalar.length == key.size() &&
+        std::string_view(reinterpret_cast<const char*>(k->data.scalar.value), key.size()) == key)
+      return {doc_, yaml_document_get_node(doc_, p->value)};
+  }
   return {};
 }
 

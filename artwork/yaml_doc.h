@@ -23,6 +23,7 @@ class YamlNode {
   int line() const { return node_ ? int(node_->start_mark.line) + 1 : 0; }
 
   std::string scalar() const;
+  std::string_view scalar_view() const;  // the same, without a copy; lives as long as the document
   std::vector<YamlNode> items() const;                       // a sequence's items
   std::vector<std::pair<YamlNode, YamlNode>> pairs() const;  // a map's keys and values
   YamlNode operator[](std::string_view key) const;           // empty when absent

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,7 @@ SDL_Texture* Renderer::picture(const std::string& name, int w, int h) {
   auto it = pictures_.find(key);
   if (it == pictures_.end()) {
     SDL_Texture* texture = nullptr;
+    ++pictures_made_;
     if (SDL_Surface* s = rasterise(name, w, h)) {
       texture = SDL_CreateTextureFromSurface(sdl_, s);
       SDL_FreeSurface(s);
@@ -158,6 +160,7 @@ void Renderer::rasterise_missing(const shell::Stage& stage) {
   std::vector<PictureKey> missing;
   find_missing(stage.root(), missing);
   if (missing.size() < 2) return;  // picture() makes the one on its own
+  pictures_made_ += int(missing.size());
   std::sort(missing.begin(), missing.end(), [](const PictureKey& a, const PictureKey& b) {
     return std::get<1>(a) * std::get<2>(a) > std::get<1>(b) * std::get<2>(b);
   });
@@ -203,39 +206,109 @@ SDL_Texture* Renderer::text(const shell::Placement& p, const std::string& s, int
   return it->second.texture;
 }
 
+bool Renderer::Item::operator==(const Item& o) const {
+  return texture == o.texture && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h &&
+         angle == o.angle && smooth == o.smooth && look.hover == o.look.hover && look.pressed == o.look.pressed &&
+         look.opacity == o.look.opacity;
+}
+
 void Renderer::draw_texture(SDL_Texture* t, const shell::Rect& r, Look look, double angle, bool smooth) {
   if (!t) return;
+  SDL_FRect dst{float(ox_ + r.l * scale_), float(oy_ + r.t * scale_),
+                float((r.r - r.l) * scale_), float((r.b - r.t) * scale_)};
+  if (look.pressed) dst.y += float(3 * scale_);  // pressed controls sink a little
+  // The pixels it may touch: the box, turned about its centre, and one
+  // more pixel all round for the filtering.
+  double hw = dst.w / 2.0, hh = dst.h / 2.0;
+  if (angle != 0) {
+    const double a = angle * std::numbers::pi / 180, c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+    const double w = hw * c + hh * s, h = hw * s + hh * c;
+    hw = w, hh = h;
+  }
+  const double cx = dst.x + dst.w / 2.0, cy = dst.y + dst.h / 2.0;
+  const int l = int(std::floor(cx - hw)) - 2, t_ = int(std::floor(cy - hh)) - 2;
+  const int rr = int(std::ceil(cx + hw)) + 2, b = int(std::ceil(cy + hh)) + 2;
+  items_.push_back({t, dst, angle, smooth, look, SDL_Rect{l, t_, rr - l, b - t_}});
+}
+
+void Renderer::emit(const Item& item) {
+  SDL_Texture* t = item.texture;
+  const Look& look = item.look;
   // A turned or resized texture is filtered; one drawn at its own size is
   // copied as it always was.
   SDL_ScaleMode mode = SDL_ScaleModeNearest;
-  if (smooth) {
+  if (item.smooth) {
     SDL_GetTextureScaleMode(t, &mode);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   }
   auto copy = [&](const SDL_FRect& to) {
-    if (angle == 0) SDL_RenderCopyF(sdl_, t, nullptr, &to);
-    else SDL_RenderCopyExF(sdl_, t, nullptr, &to, angle, nullptr, SDL_FLIP_NONE);  // about to's centre
+    if (item.angle == 0) SDL_RenderCopyF(sdl_, t, nullptr, &to);
+    else SDL_RenderCopyExF(sdl_, t, nullptr, &to, item.angle, nullptr, SDL_FLIP_NONE);  // about to's centre
   };
-  SDL_FRect dst{float(ox_ + r.l * scale_), float(oy_ + r.t * scale_),
-                float((r.r - r.l) * scale_), float((r.b - r.t) * scale_)};
-  if (look.pressed) {
-    // Pressed controls sink a little and darken.
-    dst.y += float(3 * scale_);
-    SDL_SetTextureColorMod(t, 215, 215, 215);
-  }
+  // Pressed controls darken.
+  if (look.pressed) SDL_SetTextureColorMod(t, 215, 215, 215);
   SDL_SetTextureAlphaMod(t, Uint8(std::lround(255 * look.opacity)));
-  copy(dst);
+  copy(item.dst);
   SDL_SetTextureAlphaMod(t, 255);
   SDL_SetTextureColorMod(t, 255, 255, 255);
   if (look.hover && !look.pressed) {
     // Controls under the pointer brighten: the same picture once more, added.
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_ADD);
     SDL_SetTextureAlphaMod(t, Uint8(std::lround(50 * look.opacity)));
-    copy(dst);
+    copy(item.dst);
     SDL_SetTextureAlphaMod(t, 255);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   }
-  if (smooth) SDL_SetTextureScaleMode(t, mode);
+  if (item.smooth) SDL_SetTextureScaleMode(t, mode);
+}
+
+namespace {
+
+bool overlap(const SDL_Rect& a, const SDL_Rect& b) { return SDL_HasIntersection(&a, &b) == SDL_TRUE; }
+
+SDL_Rect joined(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect u;
+  SDL_UnionRect(&a, &b, &u);
+  return u;
+}
+
+}  // namespace
+
+// What changed between two draws is most often one picture (a digit, an
+// arrow, a tool in the hand) or a run of them: the lists are compared from
+// both ends, and what lies between is the change, where it was and where it
+// is now.
+Renderer::Damage Renderer::damage_since_last() const {
+  Damage d;
+  const size_t n_old = last_items_.size(), n_new = items_.size();
+  size_t head = 0;
+  while (head < n_old && head < n_new && last_items_[head] == items_[head]) ++head;
+  size_t tail = 0;
+  while (tail < n_old - head && tail < n_new - head && last_items_[n_old - 1 - tail] == items_[n_new - 1 - tail]) ++tail;
+  std::vector<SDL_Rect> rects;
+  if (n_old - tail - head == n_new - tail - head) {
+    for (size_t i = head; i < n_new - tail; ++i) {
+      if (last_items_[i] == items_[i]) continue;
+      rects.push_back(last_items_[i].bounds);
+      rects.push_back(items_[i].bounds);
+    }
+  } else {
+    for (size_t i = head; i < n_old - tail; ++i) rects.push_back(last_items_[i].bounds);
+    for (size_t i = head; i < n_new - tail; ++i) rects.push_back(items_[i].bounds);
+  }
+  // Overlapping regions become one, so that nothing is painted twice.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < rects.size() && !merged; ++i)
+      for (size_t j = i + 1; j < rects.size() && !merged; ++j)
+        if (overlap(rects[i], rects[j])) {
+          rects[i] = joined(rects[i], rects[j]);
+          rects.erase(rects.begin() + long(j));
+          merged = true;
+        }
+  }
+  d.rects = std::move(rects);
+  return d;
 }
 
 void Renderer::draw_node(const shell::Stage& stage, const shell::Element& e, Look look) {
@@ -273,17 +346,32 @@ void Renderer::draw_node(const shell::Stage& stage, const shell::Element& e, Loo
   }
 }
 
-void Renderer::draw(const shell::Stage& stage, double scale, double ox, double oy) {
+Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, double ox, double oy) {
   if (scale != scale_) clear_cache();
+  const bool moved = !placed_ || scale != scale_ || ox != ox_ || oy != oy_;
   scale_ = scale;
   ox_ = ox;
   oy_ = oy;
   hover_ = stage.hover_target();
   pressed_ = stage.pressed_target();
   ++draws_;
+  pictures_made_ = 0;
   rasterise_missing(stage);
+  last_items_.swap(items_);
+  items_.clear();
   for (const auto& c : stage.root().children()) draw_node(stage, *c, {});
   trim_cache();
+  Damage d;
+  if (moved) d.all = true;
+  else d = damage_since_last();
+  placed_ = true;
+  last_items_.clear();  // its textures may be gone with the trim
+  return d;
+}
+
+void Renderer::paint(const SDL_Rect* region) {
+  for (const Item& item : items_)
+    if (!region || overlap(item.bounds, *region)) emit(item);
 }
 
 bool save_shot(const shell::Stage& stage, const std::string& file, std::string& error) {

@@ -10,6 +10,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -30,7 +31,24 @@ class Renderer {
 
   // Draws the stage into the rectangle of the output with its top-left at
   // (ox, oy) and `scale` pixels per stage unit; the caller clears and presents.
-  void draw(const shell::Stage& stage, double scale, double ox, double oy);
+  void draw(const shell::Stage& stage, double scale, double ox, double oy) {
+    update(stage, scale, ox, oy);
+    paint(nullptr);
+  }
+
+  // The same in two halves, so that a window which keeps its last picture
+  // paints again only what changed. update() works out what the stage shows
+  // (making the pictures it needs) and answers where, in output pixels, that
+  // differs from what it showed at the last update: everything after a
+  // change of scale or place, nothing when the stage looks as it did.
+  struct Damage {
+    bool all = false;
+    std::vector<SDL_Rect> rects;  // when not all: apart from each other
+  };
+  Damage update(const shell::Stage& stage, double scale, double ox, double oy);
+  // Paints what the last update() found: everything, or only what reaches
+  // into `region` (the caller clips the output to it).
+  void paint(const SDL_Rect* region);
 
   // What the caches may hold before they let go of what the last frame did
   // not use: every picture of the game at full-HD scale comes to some 180 MB,
@@ -39,6 +57,8 @@ class Renderer {
   static constexpr size_t kTextBudget = 256;                // texts
   long long cached_picture_bytes() const { return picture_bytes_; }
   size_t cached_texts() const { return texts_.size(); }
+  // How many pictures the last draw had to rasterise itself.
+  int pictures_made() const { return pictures_made_; }
 
  private:
   struct Look {
@@ -48,6 +68,18 @@ class Renderer {
   void draw_node(const shell::Stage& stage, const shell::Element& e, Look look);
   // angle: degrees clockwise about r's centre; smooth: filter when scaling.
   void draw_texture(SDL_Texture* t, const shell::Rect& r, Look look, double angle = 0, bool smooth = false);
+  // One texture as a draw puts it on the output.
+  struct Item {
+    SDL_Texture* texture;
+    SDL_FRect dst;
+    double angle;
+    bool smooth;
+    Look look;
+    SDL_Rect bounds;  // every pixel it may touch
+    bool operator==(const Item& o) const;
+  };
+  void emit(const Item& item);
+  Damage damage_since_last() const;
   using PictureKey = std::tuple<std::string, int, int>;  // name, pixel width, pixel height
   struct PictureTexture {
     SDL_Texture* texture;
@@ -73,6 +105,9 @@ class Renderer {
   const shell::Element* hover_ = nullptr;
   const shell::Element* pressed_ = nullptr;
   unsigned long draws_ = 0;
+  int pictures_made_ = 0;
+  std::vector<Item> items_, last_items_;  // this update's and the one before
+  bool placed_ = false;                   // last_items_ lie at scale_, ox_, oy_
   std::map<PictureKey, PictureTexture> pictures_;
   long long picture_bytes_ = 0;
   std::map<std::tuple<std::string, int, bool, std::string, int, int>, TextTexture> texts_;

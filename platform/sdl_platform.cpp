@@ -138,6 +138,12 @@ bool SdlPlatform::open(std::string& error) {
   timing_.open_start = ms_since_start();
   report_timing_ = !env("DAPUR_TIMING").empty() && env("DAPUR_TIMING") != "0";
   keep_dbus_from_starting_a_bus();
+  report_frames_ = !env("DAPUR_FRAME_TIMES").empty() && env("DAPUR_FRAME_TIMES") != "0";
+  if (!env("DAPUR_TOUR").empty()) {
+    auto steps = parse_tour(env("DAPUR_TOUR"));
+    if (!steps) return error = "DAPUR_TOUR: unreadable steps", false;
+    tour_.emplace(std::move(*steps));
+  }
   SDL_SetHint(SDL_HINT_APP_NAME, "Dapur Nusantara");
   // A windowed game should not switch the desktop's compositor off.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -214,6 +220,9 @@ bool SdlPlatform::create_renderer(std::string& error) {
     // without an OpenGL texture in between.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // It draws straight into the window's surface, which keeps the last
+    // frame between draws: a change can be painted over it in place.
+    keeps_picture_ = sdl_renderer_ != nullptr;
   }
   if (!sdl_renderer_) return error = SDL_GetError(), false;
   return true;
@@ -420,7 +429,14 @@ int SdlPlatform::run() {
       start_sound();
       continue;
     }
-    pending = SDL_WaitEventTimeout(&event, ms_until_next_due()) == 1;
+    int wait = ms_until_next_due();
+    if (tour_ && tour_->active()) {
+      take_tour_step();
+      if (!running()) break;
+      wait = int(std::min<long long>(wait, std::max(0ll, tour_->ms_until_due(ms_since_start()))));
+      if (dirty_ || game_->stage().revision() != drawn_revision_) wait = 0;
+    }
+    pending = SDL_WaitEventTimeout(&event, wait) == 1;
   }
   if (report_timing_)
     std::fprintf(stderr, "dapur: drew %ld frames in %lld ms\n", frames_drawn_, static_cast<long long>(elapsed()));
@@ -586,19 +602,48 @@ void SdlPlatform::draw_if_changed() {
   if (b.w <= 0 || b.h <= 0) return;
 
   const long long draw_start = ms_since_start();
-  set_color(sdl_renderer_, kBars);
-  SDL_RenderClear(sdl_renderer_);
+  const auto frame_start = std::chrono::steady_clock::now();
   const SDL_Rect paper{int(b.ox), int(b.oy), int(std::lround(kStageWidth * b.scale)),
                        int(std::lround(kStageHeight * b.scale))};
-  set_color(sdl_renderer_, kPaper);
-  SDL_RenderFillRect(sdl_renderer_, &paper);
-  SDL_RenderSetClipRect(sdl_renderer_, &paper);  // a tool dragged off the stage stays off the bars
-  renderer_->draw(stage, b.scale, b.ox, b.oy);
-  SDL_RenderSetClipRect(sdl_renderer_, nullptr);
-  SDL_RenderPresent(sdl_renderer_);
+  const Renderer::Damage damage = renderer_->update(stage, b.scale, b.ox, b.oy);
+  if (dirty_ || damage.all || !keeps_picture_) {
+    set_color(sdl_renderer_, kBars);
+    SDL_RenderClear(sdl_renderer_);
+    set_color(sdl_renderer_, kPaper);
+    SDL_RenderFillRect(sdl_renderer_, &paper);
+    SDL_RenderSetClipRect(sdl_renderer_, &paper);  // a tool dragged off the stage stays off the bars
+    renderer_->paint(nullptr);
+    SDL_RenderSetClipRect(sdl_renderer_, nullptr);
+    SDL_RenderPresent(sdl_renderer_);
+  } else {
+    // The window still shows the last frame: only what changed is painted
+    // again, paper first, and only those regions go to the screen.
+    std::vector<SDL_Rect> shown;
+    for (const SDL_Rect& r : damage.rects) {
+      SDL_Rect region;
+      if (!SDL_IntersectRect(&r, &paper, &region)) continue;
+      SDL_RenderSetClipRect(sdl_renderer_, &region);
+      set_color(sdl_renderer_, kPaper);
+      SDL_RenderFillRect(sdl_renderer_, &region);
+      renderer_->paint(&region);
+      shown.push_back(region);
+    }
+    SDL_RenderSetClipRect(sdl_renderer_, nullptr);
+    drawn_revision_ = stage.revision();
+    if (shown.empty()) return;  // the stage moved on, but looks just as it did
+    SDL_RenderFlush(sdl_renderer_);
+    SDL_UpdateWindowSurfaceRects(window_, shown.data(), int(shown.size()));
+  }
   drawn_revision_ = stage.revision();
   dirty_ = false;
   ++frames_drawn_;
+  if (report_frames_) {
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_start).count();
+    std::fprintf(stderr, "dapur: frame %s|%.3f|%d|%dx%d|%s\n", shell::to_string(stage.screen()).c_str(), ms,
+                 renderer_->pictures_made(), b.w, b.h, frame_cause_);
+    frame_cause_ = "change";
+  }
 
   if (!presented_) {
     presented_ = true;
@@ -609,6 +654,33 @@ void SdlPlatform::draw_if_changed() {
                    "%dx%d)\n",
                    now, timing_.open_start, timing_.open_end, draw_start, now, renderer_name().c_str(), b.w, b.h);
     }
+  }
+}
+
+void SdlPlatform::take_tour_step() {
+  const Tour::Due due = tour_->poll(ms_since_start());
+  if (due.redraw) {
+    dirty_ = true;
+    frame_cause_ = "redraw";
+  }
+  if (!due.step) return;
+  frame_cause_ = "step";
+  if (report_frames_) {
+    const TourStep& t = *due.step;
+    if (t.kind == TourStep::Kind::Size) std::fprintf(stderr, "dapur: tour %dx%d\n", t.w, t.h);
+    else if (t.kind == TourStep::Kind::Screen) std::fprintf(stderr, "dapur: tour %s/%d\n", t.scene.c_str(), t.number);
+  }
+  switch (due.step->kind) {
+    case TourStep::Kind::Quit: end(0); break;
+    case TourStep::Kind::Size:
+      SDL_SetWindowSize(window_, due.step->w, due.step->h);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      dirty_ = true;
+      break;
+    case TourStep::Kind::Screen:
+      if (!game_->navigate(due.step->scene, due.step->number))
+        std::fprintf(stderr, "dapur: tour: no screen %s/%d\n", due.step->scene.c_str(), due.step->number);
+      break;
   }
 }
 

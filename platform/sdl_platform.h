@@ -13,6 +13,9 @@
 //
 // DAPUR_TIMING=1 reports on stderr how long the first frame and the sound
 // took; DAPUR_RENDERER=software or =gpu overrides the choice of renderer.
+// For the benchmark, DAPUR_FRAME_TIMES=1 reports every frame drawn (how long
+// the drawing took, and whether it had pictures to make), and DAPUR_TOUR
+// walks through screens and window sizes (platform/tour.h).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -28,6 +31,7 @@
 
 #include "platform/event_clock.h"
 #include "platform/renderer.h"
+#include "platform/tour.h"
 #include "shell/game.h"
 #include "shell/platform.h"
 
@@ -150,6 +154,7 @@ class SdlPlatform : public shell::Platform {
   int ms_until_next_due() const;
   void handle(const SDL_Event& event);
   void draw_if_changed();
+  void take_tour_step();  // DAPUR_TOUR: what falls due now
   void update_cursor();
   bool running() const { return !exit_code_.has_value(); }
 
@@ -168,11 +173,17 @@ class SdlPlatform : public shell::Platform {
   SDL_Cursor* hand_ = nullptr;
   bool hand_shown_ = false;
 
+  // The output keeps the last frame (SDL's software renderer, into the
+  // window's own surface), so only what changed needs painting.
+  bool keeps_picture_ = false;
   unsigned long drawn_revision_ = 0;
   bool dirty_ = true;  // the window needs a redraw whatever the stage says
   bool presented_ = false;
   long frames_drawn_ = 0;
   bool report_timing_ = false;  // DAPUR_TIMING=1: how long the first frame took, on stderr
+  bool report_frames_ = false;  // DAPUR_FRAME_TIMES=1: every frame's cost, on stderr
+  std::optional<Tour> tour_;    // DAPUR_TOUR
+  const char* frame_cause_ = "change";  // for DAPUR_FRAME_TIMES: "step", "redraw" or "change"
   struct {
     long long open_start = 0, open_end = 0;  // ms since the program started
   } timing_;

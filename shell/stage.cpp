@@ -164,12 +164,63 @@ Stage::FrameAction Stage::frame_action(const Symbol& s, int frame) const {
   return it == sym->second.end() ? FrameAction() : it->second;
 }
 
+namespace {
+
+// Whether two elements draw the same picture in the same place: a clip whose
+// frames repeat a drawing (a resting pose held over several frames) shows
+// nothing new when it moves on.
+bool draws_alike(const Element& a, const Element& b) {
+  if (&a == &b) return true;
+  if (a.visible() != b.visible()) return false;
+  if (!a.visible()) return true;
+  if (a.kind() != b.kind() || a.x() != b.x() || a.y() != b.y()) return false;
+  const Placement& p = a.placement();
+  const Placement& q = b.placement();
+  if (p.opacity != q.opacity) return false;
+  switch (a.kind()) {
+    case Kind::Picture:
+      return p.ref == q.ref && p.w == q.w && p.h == q.h && p.rotation == q.rotation &&
+             p.raster_w == q.raster_w && p.raster_h == q.raster_h;
+    case Kind::Label:
+    case Kind::Text: {
+      const TextStyle& s = p.style;
+      const TextStyle& t = q.style;
+      return (a.kind() == Kind::Text ? a.text() == b.text() : p.text == q.text) && p.w == q.w && p.h == q.h &&
+             s.size == t.size && s.bold == t.bold && s.color == t.color && s.align == t.align;
+    }
+    case Kind::Control:
+    case Kind::Clip: break;
+  }
+  // Bindings decide the hover look: a control that can be pressed draws otherwise.
+  if (a.bindings().empty() != b.bindings().empty()) return false;
+  if (a.children().size() != b.children().size()) return false;
+  for (size_t i = 0; i < a.children().size(); ++i)
+    if (!draws_alike(*a.children()[i], *b.children()[i])) return false;
+  return true;
+}
+
+bool draw_alike(const std::vector<std::shared_ptr<Element>>& a, const std::vector<std::shared_ptr<Element>>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!draws_alike(*a[i], *b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
 void Stage::enter_frame(Element& clip, int frame) {
   clip.frame_ = frame;
   std::vector<Element*> created;
+  // The screen's own children always change with the screen; a clip's are
+  // compared with what they replace.
+  const bool screen = &clip == root_.get();
+  std::vector<std::shared_ptr<Element>> before;
+  if (!screen && on_view(clip)) before = clip.children_;
   sync_children(clip, created);
-  // A hidden clip may go on playing; only what can be seen asks for a redraw.
-  if (on_view(clip)) changed();
+  // A hidden clip may go on playing; only a change that can be seen asks
+  // for a redraw. What the new children's frame rules change is a change of
+  // its own.
+  if (on_view(clip) && (screen || !draw_alike(before, clip.children_))) changed();
   // Newly created children run their frame-1 rules, bottom to top.
   std::vector<std::shared_ptr<Element>> fresh;
   for (auto& c : clip.children_)

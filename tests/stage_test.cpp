@@ -24,6 +24,7 @@ const char* kSymbols = R"(
     frames: 4
     layers:
       - picture: box
+      - {picture: box, at: [0, 60], frames: 2}
   viewer:
     frames: 3
     layers:
