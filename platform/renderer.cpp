@@ -273,6 +273,67 @@ void Renderer::draw_node(const shell::Stage& stage, const shell::Element& e, Loo
   }
 }
 
+// ---- overlays --------------------------------------------------------------------
+
+namespace {
+
+// The corners of a rounded rectangle, clockwise from its top-right corner's start.
+std::vector<SDL_FPoint> rounded_outline(const shell::Rect& r, double radius, double scale, double ox, double oy) {
+  constexpr int kSteps = 8;  // per quarter
+  constexpr double kQuarter = 1.5707963267948966;
+  const double cx[] = {r.r - radius, r.r - radius, r.l + radius, r.l + radius};
+  const double cy[] = {r.t + radius, r.b - radius, r.b - radius, r.t + radius};
+  std::vector<SDL_FPoint> out;
+  for (int corner = 0; corner < 4; ++corner)
+    for (int i = 0; i <= kSteps; ++i) {
+      double a = kQuarter * (corner - 1 + double(i) / kSteps);
+      out.push_back({float(ox + (cx[corner] + radius * std::cos(a)) * scale),
+                     float(oy + (cy[corner] + radius * std::sin(a)) * scale)});
+    }
+  return out;
+}
+
+}  // namespace
+
+void Renderer::fill_ring(const shell::Rect& r, double radius, double width, SDL_Color c) {
+  shell::Rect outer{r.l - width, r.t - width, r.r + width, r.b + width};
+  std::vector<SDL_FPoint> in = rounded_outline(r, radius, scale_, ox_, oy_);
+  std::vector<SDL_FPoint> out = rounded_outline(outer, radius + width, scale_, ox_, oy_);
+  std::vector<SDL_Vertex> v;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    std::size_t j = (i + 1) % in.size();
+    for (const SDL_FPoint& p : {in[i], out[i], out[j], in[i], out[j], in[j]})
+      v.push_back({p, c, {0, 0}});
+  }
+  SDL_RenderGeometry(sdl_, nullptr, v.data(), int(v.size()), nullptr, 0);
+}
+
+void Renderer::draw_wrong_marks(const shell::Stage& stage) {
+  for (const shell::Element* e : stage.wrong_marks()) {
+    shell::Rect b = stage.box(*e);
+    if (b.empty()) continue;
+    // About as big as the item, within reason, over its middle.
+    double size = std::clamp(std::min(b.r - b.l, b.b - b.t) * 0.6, 56.0, 88.0);
+    double x = (b.l + b.r - size) / 2, y = (b.t + b.b - size) / 2;
+    draw_texture(picture("tanda_salah", to_px(size, scale_), to_px(size, scale_)), {x, y, x + size, y + size}, {});
+  }
+}
+
+void Renderer::draw_focus_ring(const shell::Stage& stage) {
+  const shell::Element* e = stage.focused();
+  if (!e) return;
+  shell::Rect b = stage.box(*e);
+  if (b.empty()) return;
+  // Indigo between two white edges, a little outside the control, so that it
+  // shows on the cream paper, the wooden table and the dark buttons alike.
+  constexpr double kGap = 6, kEdge = 2.5, kBand = 6, kRadius = 22;
+  shell::Rect r{b.l - kGap, b.t - kGap, b.r + kGap, b.b + kGap};
+  fill_ring({r.l - kEdge, r.t - kEdge, r.r + kEdge, r.b + kEdge}, kRadius + kEdge, kBand, {0x2E, 0x4C, 0x8C, 255});
+  fill_ring(r, kRadius, kEdge, {255, 255, 255, 255});
+  double o = kEdge + kBand;
+  fill_ring({r.l - o, r.t - o, r.r + o, r.b + o}, kRadius + o, kEdge, {255, 255, 255, 255});
+}
+
 void Renderer::draw(const shell::Stage& stage, double scale, double ox, double oy) {
   if (scale != scale_) clear_cache();
   scale_ = scale;
@@ -283,6 +344,8 @@ void Renderer::draw(const shell::Stage& stage, double scale, double ox, double o
   ++draws_;
   rasterise_missing(stage);
   for (const auto& c : stage.root().children()) draw_node(stage, *c, {});
+  draw_wrong_marks(stage);
+  draw_focus_ring(stage);
   trim_cache();
 }
 
