@@ -637,11 +637,17 @@ void Stage::activate_focused() {
   auto keep = focused_.lock();
   // As a press and release on the spot would: the press and the release go
   // to their bound elements, and the click follows while the control stays.
+  // Meanwhile the pointer stands on the control's registration point, so a
+  // tool that the press picks up to drag stays where it is; then it is back
+  // where the mouse left it.
+  const double mouse_x = pointer_x_, mouse_y = pointer_y_;
+  pointer_x_ = stage_x(*e);
+  pointer_y_ = stage_y(*e);
   run_bindings(bound_ancestor(e, Event::Press), Event::Press);
-  if (!e->alive_) return;
-  run_bindings(bound_ancestor(e, Event::Release), Event::Release);
-  if (!e->alive_) return;
-  run_bindings(bound_ancestor(e, Event::Click), Event::Click);
+  if (e->alive_) run_bindings(bound_ancestor(e, Event::Release), Event::Release);
+  if (e->alive_) run_bindings(bound_ancestor(e, Event::Click), Event::Click);
+  pointer_x_ = mouse_x;
+  pointer_y_ = mouse_y;
   changed();
 }
 

@@ -211,6 +211,7 @@ TEST(Cooking, WholeGamesCanBeWonWithTheKeyboardAlone) {
       EXPECT_EQ(game.ask(std::string("key ") + key), "");
     };
     game.ask("goto game/" + std::to_string(shell::kSnacks[w.snack].game_list));
+    game.ask("move 640 2");  // the mouse rests out of the way, as a keyboard player leaves it
     press(name + "2", "Return");
     press("mainkan", "Return");
     for (auto item : lessons::answer_key(play::library(), w.snack).correct) press(std::string(item), "Return");

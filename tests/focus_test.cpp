@@ -44,20 +44,24 @@ struct FocusTest : ::testing::Test {
   shell::Library lib = fixture::library({{"menu", kMenu}}, kSymbols);
   Stage stage{lib};
   std::vector<std::string> log;
+  double home_x = 0, home_y = 0;
 
   void SetUp() override {
     stage.set_entry_script(1, [this] {
       for (const char* n : {"a", "b", "c", "d", "e", "hid", "under", "half", "far"})
         stage.bind(n, Event::Click, note(std::string(n) + " click"));
       stage.hide("hid");
+      // As the kitchens' tools do: back where the drag picked it up.
       stage.bind("tool", Event::Press, {"grab", [this] {
                                           log.push_back("tool press");
-                                          stage.start_drag(stage.find("tool"));
+                                          shell::Element* tool = stage.find("tool");
+                                          stage.start_drag(tool);
+                                          home_x = tool->x(), home_y = tool->y();
                                         }});
       stage.bind("tool", Event::Release, {"drop", [this] {
                                             log.push_back("tool release");
                                             stage.stop_drag();
-                                            stage.set_position(stage.find("tool"), 300, 600);
+                                            stage.set_position(stage.find("tool"), home_x, home_y);
                                           }});
     });
     stage.set_entry_script(2, [this] { stage.bind("a", Event::Click, note("a click")); });
@@ -133,6 +137,13 @@ TEST_F(FocusTest, PressingADragToolMakesOneStrokeInPlace) {
   stage.activate_focused();
   EXPECT_EQ(log, (std::vector<std::string>{"tool press", "tool release"}));
   EXPECT_EQ(stage.dragged(), nullptr);
+  EXPECT_EQ(stage.find("tool")->x(), 300);
+  EXPECT_EQ(stage.find("tool")->y(), 600);
+  // The mouse is where it was: what lies under it is lit as before.
+  EXPECT_EQ(stage.pointer_x(), 900);
+  EXPECT_EQ(stage.pointer_y(), 650);
+  stage.move(350, 625);
+  stage.activate_focused();
   EXPECT_EQ(stage.find("tool")->x(), 300);
   EXPECT_EQ(stage.find("tool")->y(), 600);
 }
