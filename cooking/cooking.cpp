@@ -64,6 +64,7 @@ void run(Game& game, const CookingGame& g, const StepAction& a) {
       s.show(shows);
       break;
     case ActionKind::WrongTap:
+      s.mark_wrong(a.control);
       score(game, g, a.points);
       break;
     case ActionKind::Knob:

@@ -65,7 +65,8 @@ void enter_quiz(Game& g, int snack) {
                                     stop_quiz(g, snack);
                                   }});
   for (std::string_view wrong : key.distractors)
-    s.bind(wrong, Event::Click, {"wrong tap", [&g, snack] {
+    s.bind(wrong, Event::Click, {"wrong tap", [&g, snack, item = std::string(wrong)] {
+                                   g.stage().mark_wrong(item);
                                    shell::add_points(g, quiz_game(g, snack), kQuizWrong);
                                    g.sounds().play(g.state().quiz[snack].salah);
                                  }});

@@ -30,6 +30,10 @@ void HeadlessPlatform::advance(EventClock::Ms ms) {
   if (!exit_code_) clock_.advance_to(until);
 }
 
+void HeadlessPlatform::key(shell::Key key) {
+  if (game_ && !exit_code_) game_->key_press(key);
+}
+
 shell::PlaybackId HeadlessPlatform::play_sound(std::string_view sound) {
   shell::PlaybackId id = next_playback_++;
   sounding_.push_back({id, std::string(sound), clock_.now()});

@@ -26,6 +26,9 @@ class HeadlessPlatform : public shell::Platform {
   void advance(EventClock::Ms ms);
   EventClock::Ms now() const { return clock_.now(); }
 
+  // A key pressed on the virtual keyboard, delivered at once.
+  void key(shell::Key key);
+
   struct Sounding {
     shell::PlaybackId id;
     std::string sound;

@@ -207,6 +207,13 @@ SDL_Texture* Renderer::text(const shell::Placement& p, const std::string& s, int
 }
 
 bool Renderer::Item::operator==(const Item& o) const {
+  auto same_vertex = [](const SDL_Vertex& a, const SDL_Vertex& b) {
+    return a.position.x == b.position.x && a.position.y == b.position.y && a.color.r == b.color.r &&
+           a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a;
+  };
+  if (geometry.size() != o.geometry.size() ||
+      !std::equal(geometry.begin(), geometry.end(), o.geometry.begin(), same_vertex))
+    return false;
   return texture == o.texture && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h &&
          angle == o.angle && smooth == o.smooth && look.hover == o.look.hover && look.pressed == o.look.pressed &&
          look.opacity == o.look.opacity;
@@ -232,6 +239,10 @@ void Renderer::draw_texture(SDL_Texture* t, const shell::Rect& r, Look look, dou
 }
 
 void Renderer::emit(const Item& item) {
+  if (!item.texture) {  // a shape of its own (the focus ring)
+    SDL_RenderGeometry(sdl_, nullptr, item.geometry.data(), int(item.geometry.size()), nullptr, 0);
+    return;
+  }
   SDL_Texture* t = item.texture;
   const Look& look = item.look;
   // A turned or resized texture is filtered; one drawn at its own size is
@@ -346,6 +357,71 @@ void Renderer::draw_node(const shell::Stage& stage, const shell::Element& e, Loo
   }
 }
 
+// ---- overlays --------------------------------------------------------------------
+
+namespace {
+
+// The corners of a rounded rectangle, clockwise from its top-right corner's start.
+std::vector<SDL_FPoint> rounded_outline(const shell::Rect& r, double radius, double scale, double ox, double oy) {
+  constexpr int kSteps = 8;  // per quarter
+  constexpr double kQuarter = 1.5707963267948966;
+  const double cx[] = {r.r - radius, r.r - radius, r.l + radius, r.l + radius};
+  const double cy[] = {r.t + radius, r.b - radius, r.b - radius, r.t + radius};
+  std::vector<SDL_FPoint> out;
+  for (int corner = 0; corner < 4; ++corner)
+    for (int i = 0; i <= kSteps; ++i) {
+      double a = kQuarter * (corner - 1 + double(i) / kSteps);
+      out.push_back({float(ox + (cx[corner] + radius * std::cos(a)) * scale),
+                     float(oy + (cy[corner] + radius * std::sin(a)) * scale)});
+    }
+  return out;
+}
+
+}  // namespace
+
+void Renderer::fill_ring(const shell::Rect& r, double radius, double width, SDL_Color c) {
+  shell::Rect outer{r.l - width, r.t - width, r.r + width, r.b + width};
+  std::vector<SDL_FPoint> in = rounded_outline(r, radius, scale_, ox_, oy_);
+  std::vector<SDL_FPoint> out = rounded_outline(outer, radius + width, scale_, ox_, oy_);
+  Item ring{nullptr, {}, 0, false, {}, {}, {}};
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    std::size_t j = (i + 1) % in.size();
+    for (const SDL_FPoint& p : {in[i], out[i], out[j], in[i], out[j], in[j]})
+      ring.geometry.push_back({p, c, {0, 0}});
+  }
+  // The pixels it may touch: the outer outline's box, and one more all round.
+  float l = out[0].x, t = out[0].y, r_ = l, b = t;
+  for (const SDL_FPoint& p : out) l = std::min(l, p.x), t = std::min(t, p.y), r_ = std::max(r_, p.x), b = std::max(b, p.y);
+  ring.bounds = {int(std::floor(l)) - 2, int(std::floor(t)) - 2, int(std::ceil(r_ - l)) + 4, int(std::ceil(b - t)) + 4};
+  items_.push_back(std::move(ring));
+}
+
+void Renderer::draw_wrong_marks(const shell::Stage& stage) {
+  for (const shell::Element* e : stage.wrong_marks()) {
+    shell::Rect b = stage.box(*e);
+    if (b.empty()) continue;
+    // About as big as the item, within reason, over its middle.
+    double size = std::clamp(std::min(b.r - b.l, b.b - b.t) * 0.6, 56.0, 88.0);
+    double x = (b.l + b.r - size) / 2, y = (b.t + b.b - size) / 2;
+    draw_texture(picture("tanda_salah", to_px(size, scale_), to_px(size, scale_)), {x, y, x + size, y + size}, {});
+  }
+}
+
+void Renderer::draw_focus_ring(const shell::Stage& stage) {
+  const shell::Element* e = stage.focused();
+  if (!e) return;
+  shell::Rect b = stage.box(*e);
+  if (b.empty()) return;
+  // Indigo between two white edges, a little outside the control, so that it
+  // shows on the cream paper, the wooden table and the dark buttons alike.
+  constexpr double kGap = 6, kEdge = 2.5, kBand = 6, kRadius = 22;
+  shell::Rect r{b.l - kGap, b.t - kGap, b.r + kGap, b.b + kGap};
+  fill_ring({r.l - kEdge, r.t - kEdge, r.r + kEdge, r.b + kEdge}, kRadius + kEdge, kBand, {0x2E, 0x4C, 0x8C, 255});
+  fill_ring(r, kRadius, kEdge, {255, 255, 255, 255});
+  double o = kEdge + kBand;
+  fill_ring({r.l - o, r.t - o, r.r + o, r.b + o}, kRadius + o, kEdge, {255, 255, 255, 255});
+}
+
 Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, double ox, double oy) {
   if (scale != scale_) clear_cache();
   const bool moved = !placed_ || scale != scale_ || ox != ox_ || oy != oy_;
@@ -360,6 +436,8 @@ Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, doubl
   last_items_.swap(items_);
   items_.clear();
   for (const auto& c : stage.root().children()) draw_node(stage, *c, {});
+  draw_wrong_marks(stage);
+  draw_focus_ring(stage);
   trim_cache();
   Damage d;
   if (moved) d.all = true;

@@ -66,6 +66,12 @@ class Renderer {
     double opacity = 1;
   };
   void draw_node(const shell::Stage& stage, const shell::Element& e, Look look);
+  // Over everything: a cross on each wrongly tapped element, then the ring
+  // round the control that has the keyboard's focus.
+  void draw_wrong_marks(const shell::Stage& stage);
+  void draw_focus_ring(const shell::Stage& stage);
+  // A band `width` wide just outside r, its corners rounded by `radius`.
+  void fill_ring(const shell::Rect& r, double radius, double width, SDL_Color c);
   // angle: degrees clockwise about r's centre; smooth: filter when scaling.
   void draw_texture(SDL_Texture* t, const shell::Rect& r, Look look, double angle = 0, bool smooth = false);
   // One texture as a draw puts it on the output.
@@ -76,6 +82,7 @@ class Renderer {
     bool smooth;
     Look look;
     SDL_Rect bounds;  // every pixel it may touch
+    std::vector<SDL_Vertex> geometry = {};  // instead of a texture: triangles of their own colour
     bool operator==(const Item& o) const;
   };
   void emit(const Item& item);

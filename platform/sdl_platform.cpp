@@ -470,8 +470,26 @@ void SdlPlatform::fraction_to_stage(float fx, float fy, double& x, double& y) co
   y = (fy * b.h - b.oy) / b.scale;
 }
 
+// Tab and Shift+Tab move the focus (held down, they go on moving); Return,
+// the keypad's Enter and Space press the focused control once per press.
+void SdlPlatform::handle_key(const SDL_KeyboardEvent& key) {
+  const bool shift = key.keysym.mod & KMOD_SHIFT;
+  switch (key.keysym.sym) {
+    case SDLK_TAB: game_->key_press(shift ? shell::Key::ShiftTab : shell::Key::Tab); break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      if (!key.repeat) game_->key_press(shell::Key::Return);
+      break;
+    case SDLK_SPACE:
+      if (!key.repeat) game_->key_press(shell::Key::Space);
+      break;
+    default: break;
+  }
+}
+
 void SdlPlatform::handle(const SDL_Event& event) {
   if (!game_) return;
+  if (event.type == SDL_KEYDOWN) handle_key(event.key);
   double x = 0, y = 0;
   // Once the pointer is lifted off a touch screen or leaves the window,
   // nothing is under it any more: no control stays lit.

@@ -153,6 +153,7 @@ class SdlPlatform : public shell::Platform {
   void catch_up();  // delivers every timed event due by now, in order
   int ms_until_next_due() const;
   void handle(const SDL_Event& event);
+  void handle_key(const SDL_KeyboardEvent& key);  // the game's keys: focus and pressing
   void draw_if_changed();
   void take_tour_step();  // DAPUR_TOUR: what falls due now
   void update_cursor();

@@ -47,6 +47,20 @@ void Game::pointer_release(double x, double y) {
   stage_.settle();
 }
 
+void Game::key_press(Key key) {
+  if (ended_) return;
+  switch (key) {
+    case Key::Tab: stage_.focus_next(); break;
+    case Key::ShiftTab: stage_.focus_previous(); break;
+    case Key::Return:
+    case Key::Space: stage_.activate_focused(); break;
+    case Key::Escape:
+    case Key::F11:
+    case Key::M: break;  // the window's own keys
+  }
+  stage_.settle();
+}
+
 bool Game::navigate(std::string_view scene, int n) {
   if (ended_) return false;
   bool ok = stage_.go_to_scene_screen(scene, n);

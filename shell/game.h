@@ -15,6 +15,11 @@
 
 namespace shell {
 
+// The keys the game answers. Tab and Shift+Tab move the focus, Return and
+// Space press the focused control; the rest belong to the window (full
+// screen, muting) and reach the game only to be passed by.
+enum class Key { Tab, ShiftTab, Return, Space, Escape, F11, M };
+
 class Game {
  public:
   Game(const Library& library, Platform& platform);
@@ -30,6 +35,7 @@ class Game {
   void pointer_press(double x, double y);
   void pointer_move(double x, double y);
   void pointer_release(double x, double y);
+  void key_press(Key key);
   // Goes to scene/n as an action would (the review aid of the driver);
   // false outside the scene table.
   bool navigate(std::string_view scene, int n);

@@ -26,6 +26,9 @@
 
 namespace shell {
 
+// The stage's size in units; what lies outside it cannot be seen or tapped.
+inline constexpr double kStageUnitsWide = 1280, kStageUnitsHigh = 720;
+
 class Stage {
  public:
   using EntryScript = std::function<void()>;
@@ -107,6 +110,29 @@ class Stage {
   void press(double x, double y);
   void move(double x, double y);
   void release(double x, double y);
+  // ---- keyboard ------------------------------------------------------------
+  // One control at a time has the keyboard's focus: one of the screen's
+  // shown, bound controls that a pointer could reach, taken in reading order
+  // (rows top to bottom, each row left to right). Moving past either end
+  // wraps round; a screen change clears the focus. When the focused control
+  // goes (a taken ingredient hides), the next move starts from where it stood.
+  std::vector<Element*> focus_order() const;
+  // The focused control while it is on view; null otherwise.
+  Element* focused() const;
+  void focus_next();
+  void focus_previous();
+  // Presses and releases the focused control in place: a click, and on a
+  // drag tool one stroke. Nothing happens without a focused control.
+  void activate_focused();
+
+  // ---- marks on wrong taps -----------------------------------------------------
+  // A cross drawn over a wrongly tapped element for kWrongMarkTicks ticks;
+  // only a look: the element stays as it was and goes on taking taps.
+  static constexpr int kWrongMarkTicks = 25;
+  void mark_wrong(Element* e);
+  void mark_wrong(std::string_view n) { mark_wrong(find(n)); }
+  std::vector<const Element*> wrong_marks() const;  // those on view
+
   // Called once an outside event has been handled: frees dropped elements.
   void settle() { graveyard_.clear(); }
   std::size_t graveyard_size() const { return graveyard_.size(); }
@@ -136,6 +162,10 @@ class Stage {
   Rect content_box(const Element& e) const;  // local to e's registration point
   Element* hit_in(Element& e, double ox, double oy, double px, double py) const;
   Element* bound_ancestor(Element* e, Event ev) const;
+  Element* reached_at(double x, double y) const;  // what a press there would reach
+  bool reachable(Element& e) const;
+  std::shared_ptr<Element> owner(Element* e) const;
+  void move_focus(int step);
   void run_bindings(Element* e, Event ev);
   bool clip_usable(const Element* e) const;
   bool on_view(const Element& e) const;  // shown, and every enclosing element too
@@ -158,6 +188,13 @@ class Stage {
 
   std::weak_ptr<Element> dragged_;
   std::weak_ptr<Element> pressed_;
+  std::weak_ptr<Element> focused_;
+  Rect focus_box_;  // where the focused control stood when it was focused
+  struct WrongMark {
+    std::weak_ptr<Element> element;
+    int ticks_left;
+  };
+  std::vector<WrongMark> wrong_marks_;
   double pointer_x_ = -1, pointer_y_ = -1;
   bool pointer_down_ = false;
 

@@ -105,7 +105,9 @@ namespace {
 // to show it is missing.
 TEST(Artwork, EverySymbolAndPictureIsUsed) {
   const shell::Library& lib = play::library();
-  std::set<std::string> symbols, pictures{"app_icon"};  // the window's own icon
+  // Two pictures the window draws by itself: its icon and the cross over a
+  // wrong tap.
+  std::set<std::string> symbols, pictures{"app_icon", "tanda_salah"};
   std::vector<const shell::Symbol*> todo{&lib.stage};
   while (!todo.empty()) {
     const shell::Symbol* s = todo.back();

@@ -276,6 +276,60 @@ TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
   }
 }
 
+// Each game once more, every move made with the keyboard: Tab to the control,
+// then Return for a tap and Space for a stroke, from the game list on.
+TEST(Cooking, WholeGamesCanBeWonWithTheKeyboardAlone) {
+  const WholeGame games[] = {
+      {"lumpia", kLumpia, lumpia_moves(), "105", "masak lumpia/8"},
+      {"getuk", kGetuk, getuk_moves(true), "235", "masak getuk/7"},
+      {"cenil", kCenil, cenil_moves(true), "170", "masak cenil/8"},
+      {"klepon", kKlepon, klepon_moves(true), "205", "masak klepon/7"},
+      {"onde", kOnde, onde_moves(2), "240", "masak onde/8"},
+      {"kroket", kKroket, kroket_moves(1), "220", "masak kroket/8"},
+  };
+  for (const WholeGame& w : games) {
+    SCOPED_TRACE(w.what);
+    play::Session game;
+    std::string name(shell::kSnacks[w.snack].name);
+    auto press = [&](const std::string& control, const char* key) {
+      ASSERT_TRUE(game.tab_to(control)) << control << " on " << where(game);
+      EXPECT_EQ(game.ask(std::string("key ") + key), "");
+    };
+    game.ask("goto game/" + std::to_string(shell::kSnacks[w.snack].game_list));
+    game.ask("move 640 2");  // the mouse rests out of the way, as a keyboard player leaves it
+    press(name + "2", "Return");
+    press("mainkan", "Return");
+    for (auto item : lessons::answer_key(play::library(), w.snack).correct) press(std::string(item), "Return");
+    game.ask("frames 1");
+    press("masak", "Return");
+    ASSERT_EQ(where(game), "masak " + name + "/1");
+    for (const std::string& m : w.moves) {
+      SCOPED_TRACE(m + " on " + where(game));
+      if (m.rfind("stroke ", 0) == 0) press(m.substr(7), "space");
+      else if (m.rfind("click ", 0) == 0) press(m.substr(6), "Return");
+      else EXPECT_EQ(game.ask(m), "");
+    }
+    EXPECT_EQ(where(game), w.won);
+    EXPECT_EQ(text_of(game, "scorebox" + name), w.score);
+    press("menu1", "Return");
+    EXPECT_EQ(where(game), "game/" + std::to_string(shell::kSnacks[w.snack].game_list));
+  }
+}
+
+TEST(Cooking, AWrongTapMarksTheDistractorAndScoresAsBefore) {
+  play::Session game;
+  cook(game, kGetuk);
+  const shell::Element* knife = game.stage().find_quiet("pisaua");
+  ASSERT_NE(knife, nullptr);
+  game.ask("click pisaua");
+  EXPECT_EQ(game.stage().wrong_marks(), std::vector<const shell::Element*>{knife});
+  EXPECT_EQ(text_of(game, "scoreboxgetuk"), "-5");
+  game.ask("frames " + std::to_string(shell::Stage::kWrongMarkTicks));
+  EXPECT_TRUE(game.stage().wrong_marks().empty());
+  game.ask("click baskom");  // a right tap marks nothing
+  EXPECT_TRUE(game.stage().wrong_marks().empty());
+}
+
 // ---- repeated clicks, watchers, strokes ------------------------------------------------
 
 TEST(Cooking, WrongTapsCostFiveEachAndTheDistractorStays) {

@@ -45,6 +45,41 @@ TEST(Driver, AnswersUnknownAndMalformedCommandsWithAnError) {
   EXPECT_EQ(game.sounds(), "sounds opening~:0") << "nothing above moved the clock";
 }
 
+TEST(Driver, KeyKnowsTheGamesKeysByTheirNamesAndNoOthers) {
+  struct Case {
+    const char* command;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"key Tab", ""},          {"key shift+Tab", ""},  {"key Return", ""}, {"key space", ""},
+      {"key Escape", ""},       {"key F11", ""},        {"key m", ""},
+      {"key tab", "error: unknown key tab"},            {"key Enter", "error: unknown key Enter"},
+      {"key shift+tab", "error: unknown key shift+tab"}, {"key", "error: usage: key NAME"},
+      {"key Tab Tab", "error: usage: key NAME"},
+  };
+  for (const Case& c : cases) {
+    play::Session game;
+    EXPECT_EQ(game.ask(c.command), c.answer) << c.command;
+    // Only Tab and Shift+Tab move the focus; none of these leaves the title.
+    bool moves = std::string(c.command) == "key Tab" || std::string(c.command) == "key shift+Tab";
+    EXPECT_EQ(game.stage().focused() != nullptr, moves) << c.command;
+    EXPECT_EQ(game.screen(), "menu/1 1") << c.command;
+  }
+  // On the title the first Tab lands on the top row's first control, the
+  // last Shift+Tab on the bottom row's last, and Return presses it.
+  play::Session game;
+  game.ask("key Tab");
+  const shell::Element* first = game.stage().focused();
+  game.ask("key shift+Tab");
+  game.ask("key shift+Tab");
+  const shell::Element* last = game.stage().focused();
+  ASSERT_TRUE(first && last);
+  EXPECT_LE(game.stage().box(*first).t, game.stage().box(*last).t);
+  ASSERT_TRUE(game.tab_to("btn_keluar"));
+  game.ask("key Return");
+  EXPECT_TRUE(game.visible("ya")) << "the exit dialog asks";
+}
+
 TEST(Driver, GetDescribesAnElementAndListEndsWithEnd) {
   play::Session game;
   std::string ya = game.ask("get ya");

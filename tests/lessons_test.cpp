@@ -131,6 +131,49 @@ TEST_P(LessonTest, TakingEveryIngredientWinsWithTheBestScoreInTheMovedBox) {
   EXPECT_EQ(where(), at(4)) << "the won screen rests";
 }
 
+TEST_P(LessonTest, TheKeyboardAloneWinsTheQuizAndGoesOnToCook) {
+  // From the intro, Tab to each control and press it: Return or Space alike.
+  ASSERT_TRUE(game.tab_to(std::string(lessons::kPlay)));
+  EXPECT_EQ(game.ask("key Return"), "");
+  ASSERT_EQ(where(), at(3));
+  bool space = false;
+  for (std::string_view item : key.correct) {
+    ASSERT_TRUE(game.tab_to(std::string(item))) << item;
+    game.ask(space ? "key space" : "key Return");
+    space = !space;
+    EXPECT_FALSE(game.visible(std::string(item)));
+  }
+  EXPECT_EQ(text(scorebox), std::to_string(10 * int(key.correct.size())));
+  game.ask("frames 1");
+  ASSERT_EQ(where(), at(4));
+  EXPECT_EQ(game.stage().focused(), nullptr) << "the won screen starts without a focus";
+  ASSERT_TRUE(game.tab_to("masak"));
+  game.ask("key Return");
+  EXPECT_EQ(where(), "masak " + name + "/1");
+}
+
+TEST_P(LessonTest, AWrongTapMarksTheItemForASecondAndChangesNothingElse) {
+  to_quiz();
+  std::string wrong(key.distractors[0]);
+  const shell::Element* item = game.stage().find_quiet(wrong);
+  ASSERT_NE(item, nullptr);
+  game.ask("click " + wrong);
+  EXPECT_EQ(game.stage().wrong_marks(), std::vector<const shell::Element*>{item});
+  EXPECT_EQ(text(scorebox), "-5");
+  game.ask("wait 960");
+  EXPECT_EQ(game.stage().wrong_marks().size(), 1u) << "still marked just before the second is out";
+  game.ask("wait 40");
+  EXPECT_TRUE(game.stage().wrong_marks().empty());
+  // A right tap leaves no mark; a wrong tap by the keyboard leaves one too.
+  game.ask("click " + std::string(key.correct[0]));
+  EXPECT_TRUE(game.stage().wrong_marks().empty());
+  ASSERT_TRUE(game.tab_to(wrong));
+  game.ask("key space");
+  EXPECT_EQ(game.stage().wrong_marks().size(), 1u);
+  EXPECT_EQ(text(scorebox), "0");
+  EXPECT_TRUE(game.visible(wrong));
+}
+
 TEST_P(LessonTest, DistractorTapsCostFiveEachAndTheItemStays) {
   to_quiz();
   std::string wrong(key.distractors[0]);

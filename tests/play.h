@@ -32,6 +32,15 @@ struct Session {
     return ask("get " + name).find(" visible=1 ") != std::string::npos;
   }
   shell::Stage& stage() { return driver.game().stage(); }
+  // Presses Tab until the named control has the focus, as a child at the
+  // keyboard would; false when a whole round of Tabs never reaches it.
+  bool tab_to(const std::string& name) {
+    for (std::size_t i = 0; i <= stage().focus_order().size(); ++i) {
+      if (stage().focused() && stage().focused()->name() == name) return true;
+      ask("key Tab");
+    }
+    return stage().focused() && stage().focused()->name() == name;
+  }
 };
 
 }  // namespace play

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "app/scripts.h"
@@ -63,6 +65,17 @@ std::string quoted(const std::string& text) {
     q += c;
   }
   return q + "\"";
+}
+
+// The keys `key NAME` knows, by the names SDL gives them.
+std::optional<shell::Key> key_named(const std::string& name) {
+  static const std::pair<const char*, shell::Key> keys[] = {
+      {"Tab", shell::Key::Tab},       {"shift+Tab", shell::Key::ShiftTab}, {"Return", shell::Key::Return},
+      {"space", shell::Key::Space},   {"Escape", shell::Key::Escape},      {"F11", shell::Key::F11},
+      {"m", shell::Key::M}};
+  for (const auto& [n, k] : keys)
+    if (name == n) return k;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -235,6 +248,10 @@ bool Driver::run(const std::string& raw, std::ostream& out) {
     std::string error;
     if (args.size() != 1) bad("shot FILE");
     else if (!shot_ || !shot_(stage, args[0], error)) fail(error.empty() ? "cannot shoot" : error);
+  } else if (cmd == "key") {
+    if (args.size() != 1) bad("key NAME");
+    else if (auto k = key_named(args[0])) platform_.key(*k);
+    else fail("unknown key " + args[0]);
   } else if (cmd == "quit") {
     if (no_args("quit")) return false;
   } else {
