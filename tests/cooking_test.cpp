@@ -286,6 +286,10 @@ TEST(Cooking, WholeGamesCanBeWonWithTheKeyboardAlone) {
       {"klepon", kKlepon, klepon_moves(true), "205", "masak klepon/7"},
       {"onde", kOnde, onde_moves(2), "240", "masak onde/8"},
       {"kroket", kKroket, kroket_moves(1), "220", "masak kroket/8"},
+      {"bolu", kBolu, bolu_moves(true), "230", "masak bolu/8"},
+      {"cucur", kCucur, cucur_moves(true), "240", "masak cucur/9"},
+      {"semar", kSemar, semar_moves(true), "155", "masak semar/12"},
+      {"lupis", kLupis, lupis_moves(false), "65", "masak lupis/8"},
   };
   for (const WholeGame& w : games) {
     SCOPED_TRACE(w.what);
