@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 BUILD := build
 ASAN  := build-asan
 
-.PHONY: run test build deps clean
+.PHONY: run test build deps clean web serve-web test-web
 
 deps:
 	@tools/install-deps
@@ -24,6 +24,21 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE window
+	@$(MAKE) --no-print-directory test-web
+
+# The browser version: a static folder (index.html, page.js, dapur.js,
+# dapur.wasm, the artwork pack, fonts, sounds, pictures) in $(WEB)/site.
+WEB  := build-web
+PORT ?= 8080
+web: build
+	@JOBS=$(JOBS) tools/build-web $(BUILD) $(WEB) $(WEB)/site
+
+serve-web: web
+	node tools/serve-web.mjs $(WEB)/site $(PORT)
+
+# The folder played in Debian's Chromium, headless, against the desktop driver.
+test-web: web
+	tests/web/run $(WEB)/site $(BUILD)/dapur-drive
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(WEB)
