@@ -25,6 +25,7 @@ const server = createServer(async (req, res) => {
                          'Content-Length': body.length, 'Cache-Control': 'no-cache' });
     res.end(req.method === 'HEAD' ? undefined : body);
   } catch {
+    if (process.env.SERVE_WEB_LOG) console.error(`not found: ${req.url}`);
     res.writeHead(404, { 'Content-Type': 'text/plain' });
     res.end('not found\n');
   }
