@@ -47,6 +47,22 @@
     const h = Math.max(1, Math.round(canvas.clientHeight * dpr));
     if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
     if (game) { game._web_resized(w, h); after(); }
+    placeFullButton();
+  }
+  // The full-screen button sits in a bar beside or below the stage when
+  // there is room; otherwise small, in the stage's bottom-left corner.
+  function placeFullButton() {
+    const b = document.getElementById('layar');
+    if (!b) return;
+    const cw = canvas.clientWidth, ch = canvas.clientHeight;
+    const s = Math.min(cw / 1280, ch / 720);
+    const side = (cw - 1280 * s) / 2, below = (ch - 720 * s) / 2;
+    let size = 64, right = null, left = null, bottom;
+    if (side >= 72) { right = (side - size) / 2; bottom = 8; }
+    else if (below >= 72) { right = 8; bottom = (below - size) / 2; }
+    else { size = 44; left = Math.floor(side) + 4; bottom = Math.floor(below) + 4; }
+    Object.assign(b.style, { width: size + 'px', height: size + 'px', bottom: bottom + 'px',
+                             right: right === null ? 'auto' : right + 'px', left: left === null ? 'auto' : left + 'px' });
   }
   window.addEventListener('resize', fit);
   // A new pixel ratio (zoom, another screen) without a new window size.
@@ -376,6 +392,7 @@
     playbacks: () => log.map((e) => Object.assign({}, e)),
     framesDrawn: () => drawing,
     gameNow: () => (module ? module._web_game_now() : 0),
+    wasmBytes: () => (module ? module.HEAPU8.length : 0),
     // The element's hit box in stage units, and the same box in page pixels.
     box(name) {
       const a = ask('web_box', name);

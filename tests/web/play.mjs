@@ -215,6 +215,36 @@ check(await page.evaluate(() => dapur.exitCode) === null, 'the exit dialog\'s no
 const rest = await measureRest();
 const playbacks = await page.evaluate(() => dapur.playbacks());
 check(errors.length === 0, 'no errors in the page', errors.join(' | '));
+
+// ---- a finger on a tall high-density screen -----------------------------------------------------
+// The canvas has the device's pixels, the stage sits letterboxed in it, and
+// taps land through the letterbox: the first opens the sound, the next one
+// presses the games button; afterwards no control stays lit.
+{
+  const phone = await browser.newContext({ viewport: { width: 600, height: 800 }, deviceScaleFactor: 2, hasTouch: true,
+                                           isMobile: true });
+  const p = await phone.newPage();
+  p.on('pageerror', (e) => errors.push(e.message));
+  await p.goto(origin);
+  await p.waitForFunction(() => window.dapur && dapur.settled(), null, { timeout: 20000 });
+  const size = await p.evaluate(() => [document.getElementById('stage').width, document.getElementById('stage').height]);
+  check(size[0] === 1200 && size[1] === 1600, 'the canvas has the device\'s pixels', size.join('x'));
+  const centreY = await p.evaluate(() => { const b = dapur.box('pilihgame'); return (b.t + b.b) / 2; });
+  const button = await p.evaluate(() => { const b = dapur.box('pilihgame'); return dapur.toPage((b.l + b.r) / 2, (b.t + b.b) / 2); });
+  const expected = (800 - 720 * 600 / 1280) / 2 + centreY * 600 / 1280;
+  check(Math.abs(button[1] - expected) < 1.5, 'the stage sits letterboxed in the middle of a tall page',
+        `the games button at y=${button[1].toFixed(1)}, expected ${expected.toFixed(1)}`);
+  await p.touchscreen.tap(button[0], button[1]);
+  await p.waitForFunction(() => dapur.soundOpen());
+  check(await p.evaluate(() => dapur.screen()) === 'menu/1', 'a finger\'s first tap only opens the sound');
+  await p.touchscreen.tap(button[0], button[1]);
+  await p.waitForFunction(() => dapur.screen() === 'menu/3', null, { timeout: 10000 }).catch(() => {});
+  check(await p.evaluate(() => dapur.screen()) === 'menu/3', 'a finger\'s tap presses the games button');
+  check(await p.evaluate(() => document.getElementById('stage').style.cursor) !== 'pointer',
+        'nothing stays lit under a lifted finger');
+  await phone.close();
+}
+check(errors.length === 0, 'no errors on the phone either', errors.join(' | '));
 await browser.close();
 server.kill();
 
@@ -364,8 +394,10 @@ async function measureRest() {
   await page.waitForFunction((ms) => performance.now() > ms, (await page.evaluate(() => performance.now())) + seconds * 1000,
                              { timeout: 30000, polling: 1000 });
   const spent = renderers.reduce((s, p) => s + cpu(p), 0) - before;
-  const memoryKb = renderers.reduce((s, p) => s + pss(p), 0);
+  const memoryKb = Math.max(0, ...renderers.map(pss));  // the tab's renderer is the largest
   const heap = await page.evaluate(() => performance.memory ? performance.memory.usedJSHeapSize : 0);
+  const wasm = await page.evaluate(() => dapur.wasmBytes());
   return { cpu: 100 * spent / ((Date.now() - started) / 1000), seconds,
-           memory: `${(memoryKb / 1024).toFixed(0)} MB PSS in ${renderers.length} renderer(s), JS heap ${(heap / 1048576).toFixed(1)} MB` };
+           memory: `${(memoryKb / 1024).toFixed(0)} MB (PSS of the tab's renderer), of which JS heap ` +
+                   `${(heap / 1048576).toFixed(1)} MB and wasm memory ${(wasm / 1048576).toFixed(0)} MB` };
 }
