@@ -214,6 +214,28 @@ check(await page.evaluate(() => dapur.exitCode) === null, 'the exit dialog\'s no
 // ---- figures: at rest on the title -------------------------------------------------------------
 const rest = await measureRest();
 const playbacks = await page.evaluate(() => dapur.playbacks());
+
+// ---- full screen, on the button and on F11; neither reaches the game ---------------------------------
+{
+  const full = () => page.evaluate(() => document.fullscreenElement !== null);
+  const frames = await page.evaluate(() => dapur.framesDrawn());
+  await page.click('#layar');
+  await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 }).catch(() => {});
+  check(await full(), 'the button switches full screen on');
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 }).catch(() => {});
+  check(!(await full()), 'F11 switches it off');
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 }).catch(() => {});
+  check(await full(), 'F11 switches it on');
+  await page.click('#layar');
+  await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 }).catch(() => {});
+  check(!(await full()), 'the button switches it off');
+  await settled();
+  check(await page.evaluate(() => dapur.screen()) === 'menu/1' && !(await page.evaluate(() => dapur.box('kotak').visible)),
+        'the full-screen button is no tap on the game');
+  void frames;
+}
 check(errors.length === 0, 'no errors in the page', errors.join(' | '));
 
 // ---- a finger on a tall high-density screen -----------------------------------------------------
@@ -245,6 +267,17 @@ check(errors.length === 0, 'no errors in the page', errors.join(' | '));
   await phone.close();
 }
 check(errors.length === 0, 'no errors on the phone either', errors.join(' | '));
+
+// ---- the exit dialog's yes: the page says goodbye and falls silent ---------------------------------
+const scriptSoFar = script.length;
+await tap('btn_keluar');
+await tap('ya');
+script.length = scriptSoFar;  // the driver's game would end with them
+await page.waitForFunction(() => dapur.exitCode !== null, null, { timeout: 5000 }).catch(() => {});
+check(await page.evaluate(() => dapur.exitCode) === 0, 'the exit dialog\'s yes ends the game');
+check(await page.evaluate(() => getComputedStyle(document.getElementById('pesan')).display) !== 'none',
+      'a goodbye in place of the game');
+check(await page.evaluate(() => dapur.audioState()) !== 'running', 'and the sound stops');
 await browser.close();
 server.kill();
 
