@@ -298,7 +298,20 @@
     live.clear();
     waitingForBuffer.length = 0;
   }
-  function openSound() { if (audio && audio.state !== 'running') audio.resume(); }
+  // The game opens the sound on the first press. A mouse press lets the page
+  // sound at once; a finger or pen only once it is lifted (browsers count
+  // the end of a touch as the gesture), so every lift, click and key tries
+  // again until the sound runs.
+  let soundWanted = false;
+  function openSound() {
+    soundWanted = true;
+    resumeSound();
+  }
+  function resumeSound() {
+    if (audio && soundWanted && audio.state !== 'running' && audio.state !== 'closed') audio.resume().catch(() => {});
+  }
+  for (const type of ['pointerup', 'touchend', 'click', 'keydown'])
+    document.addEventListener(type, resumeSound, { capture: true, passive: true });
 
   // ---- pointer: mouse, pen and touch alike; one pointer at a time ------------------
   let pointer = null;  // the id of the pointer that is down
@@ -367,13 +380,12 @@
   function ended(code) {
     clearTimeout(timer);
     hook.exitCode = code;
-    const g = game;
     game = null;
     stopAll();
+    soundWanted = false;
     if (audio) audio.suspend();
     canvas.style.cursor = 'default';
     say('Terima kasih sudah bermain! Sampai jumpa.', true);
-    void g;
   }
 
   // ---- the test hook: what the browser test reads -------------------------------------

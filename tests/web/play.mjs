@@ -259,6 +259,9 @@ check(errors.length === 0, 'no errors in the page', errors.join(' | '));
   await p.touchscreen.tap(button[0], button[1]);
   await p.waitForFunction(() => dapur.soundOpen());
   check(await p.evaluate(() => dapur.screen()) === 'menu/1', 'a finger\'s first tap only opens the sound');
+  await p.waitForFunction(() => dapur.audioState() === 'running', null, { timeout: 5000 }).catch(() => {});
+  check(await p.evaluate(() => dapur.audioState()) === 'running', 'and the sound runs after the finger\'s tap',
+        await p.evaluate(() => dapur.audioState()));
   await p.touchscreen.tap(button[0], button[1]);
   await p.waitForFunction(() => dapur.screen() === 'menu/3', null, { timeout: 10000 }).catch(() => {});
   check(await p.evaluate(() => dapur.screen()) === 'menu/3', 'a finger\'s tap presses the games button');
