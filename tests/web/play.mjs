@@ -167,6 +167,7 @@ await screenIs('lumpia/1');
 await checkpoint('lesson', true);
 await tap('inslum');
 await screenIs('lumpia/2');
+await checkpoint('instructions', true);
 await tap('backl2');
 await tap('mainkan');
 await screenIs('lumpia/3');
