@@ -238,7 +238,9 @@
   const buffers = new Map();  // sound -> AudioBuffer | 'failed'
   const waitingForBuffer = [];  // [id, sound] asked for while its sound was still decoding
   const live = new Map();       // playback id -> source
-  const log = [];               // every playback: { id, sound, asked, started, ended, how }
+  const log = [];               // the latest playbacks: { id, sound, asked, started, ended, how }
+  const logged = new Map();     // playback id -> its entry in the log
+  const LOG_KEPT = 2000;
   function decodeSounds() {
     if (!audio) return;
     for (const name of SOUNDS) {
@@ -254,7 +256,7 @@
         });
     }
   }
-  function entryOf(id) { return log.find((e) => e.id === id); }
+  function entryOf(id) { return logged.get(id); }
   function startSource(id, sound) {
     const b = buffers.get(sound);
     const entry = entryOf(id);
@@ -279,7 +281,10 @@
   }
   function play(id, sound) {
     if (!audio || buffers.get(sound) === 'failed') return false;
-    log.push({ id, sound, asked: performance.now(), started: null, ended: null, how: null });
+    const entry = { id, sound, asked: performance.now(), started: null, ended: null, how: null };
+    log.push(entry);
+    logged.set(id, entry);
+    if (log.length > LOG_KEPT) logged.delete(log.shift().id);
     if (buffers.has(sound)) startSource(id, sound);
     else waitingForBuffer.push([id, sound]);
     return true;
