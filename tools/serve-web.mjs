@@ -1,7 +1,8 @@
 // Serves a folder as any static web server would, on this machine only:
-//   node tools/serve-web.mjs FOLDER [PORT]   (PORT 0: any free port)
-// Prints "serving http://127.0.0.1:PORT/" once it listens. The browser test
-// starts it the same way.
+//   node tools/serve-web.mjs FOLDER [PORT] [--until-stdin-closes]
+// PORT 0: any free port. Prints "serving http://127.0.0.1:PORT/" once it
+// listens. The browser test starts it with --until-stdin-closes, so that the
+// server ends with the test however the test ends.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -30,6 +31,10 @@ const server = createServer(async (req, res) => {
     res.end('not found\n');
   }
 });
+if (process.argv.includes('--until-stdin-closes')) {
+  process.stdin.on('end', () => process.exit(0));
+  process.stdin.resume();
+}
 server.listen(port, '127.0.0.1', () => {
   console.log(`serving http://127.0.0.1:${server.address().port}/`);
 });

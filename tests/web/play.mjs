@@ -43,8 +43,8 @@ function check(ok, what, detail = '') {
 }
 
 // ---- the server and the browser ------------------------------------------------------
-const server = spawn(process.execPath, [join(here, '../../tools/serve-web.mjs'), site, '0'],
-                     { stdio: ['ignore', 'pipe', 'inherit'] });
+const server = spawn(process.execPath, [join(here, '../../tools/serve-web.mjs'), site, '0', '--until-stdin-closes'],
+                     { stdio: ['pipe', 'pipe', 'inherit'] });
 // Whatever happens, the server goes with the test.
 process.on('exit', () => server.kill());
 for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => process.exit(1));
