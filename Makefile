@@ -12,7 +12,7 @@ PREFIX ?= /usr/local
 # The builds below are not make's own sub-makes: no "Entering directory" lines.
 QUIET_ENV := env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS
 
-.PHONY: run test build deps test-deps package-deps install package clean
+.PHONY: run test build deps test-deps package-deps web-deps install package clean web serve-web test-web
 
 deps:
 	@tools/install-deps run
@@ -51,6 +51,7 @@ test: test-deps
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE window
 	@$(MAKE) --no-print-directory fuzz-quick
+	@$(MAKE) --no-print-directory test-web
 
 install: build
 	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target icons >/dev/null
@@ -61,7 +62,7 @@ package: package-deps build
 	@ls dapur-nusantara_*.deb
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(WEB)
 
 # ---- the play fuzzer: coverage-guided random play, clang's libFuzzer ----------
 # `make fuzz SECONDS=600` plays for that long, keeping what it learns in
@@ -106,3 +107,21 @@ BENCH_RUNS ?= 5
 bench: test-deps build
 	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target dapur-drive dapur-bench-reference dapur-bench-probe
 	tools/bench/bench.py $(BUILD) --runs $(BENCH_RUNS)
+
+
+# The browser version: a static folder (index.html, page.js, dapur.js,
+# dapur.wasm, the artwork pack, fonts, sounds, pictures) in $(WEB)/site.
+WEB  := build-web
+PORT ?= 8080
+web-deps:
+	@tools/install-deps web
+
+web: web-deps build
+	@JOBS=$(JOBS) tools/build-web $(BUILD) $(WEB) $(WEB)/site
+
+serve-web: web
+	node tools/serve-web.mjs $(WEB)/site $(PORT)
+
+# The folder played in Debian's Chromium, headless, against the desktop driver.
+test-web: web
+	tests/web/run $(WEB)/site $(BUILD)/dapur-drive

@@ -26,14 +26,6 @@ SDL_Color parse_color(const std::string& hex) {
   return c;
 }
 
-int to_px(double units, double scale) { return std::max(1, int(std::lround(units * scale))); }
-
-// The pixel size a picture is rasterised at: its drawn size, or the one size
-// that all frames of a keyed picture which scales share (its largest).
-bool shares_raster(const shell::Placement& p) { return p.raster_w > 0 && p.raster_h > 0; }
-int raster_w(const shell::Placement& p, double scale) { return to_px(shares_raster(p) ? p.raster_w : p.w, scale); }
-int raster_h(const shell::Placement& p, double scale) { return to_px(shares_raster(p) ? p.raster_h : p.h, scale); }
-
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
@@ -182,8 +174,8 @@ void Renderer::rasterise_missing(const shell::Stage& stage) {
   }
 }
 
-SDL_Texture* Renderer::text(const shell::Placement& p, const std::string& s, int w, int& tw, int& th) {
-  int px = to_px(p.style.size, scale_);
+SDL_Texture* Renderer::text_texture(const shell::Placement& p, const std::string& s, int px, int w, int& tw,
+                                    int& th) {
   auto key = std::make_tuple(s, px, p.style.bold, p.style.color, w, int(p.style.align));
   auto it = texts_.find(key);
   if (it == texts_.end()) {
@@ -322,39 +314,19 @@ Renderer::Damage Renderer::damage_since_last() const {
   return d;
 }
 
-void Renderer::draw_node(const shell::Stage& stage, const shell::Element& e, Look look) {
-  if (!e.visible()) return;
-  if (&e == hover_) look.hover = true;
-  if (&e == pressed_) look.pressed = true;
-  const shell::Placement& p = e.placement();
-  look.opacity *= p.opacity;
-  double x = stage.stage_x(e), y = stage.stage_y(e);
-  switch (e.kind()) {
-    case shell::Kind::Picture: {
-      shell::Rect r{x, y, x + p.w, y + p.h};
-      draw_texture(picture(p.ref, raster_w(p, scale_), raster_h(p, scale_)), r, look, p.rotation,
-                   p.rotation != 0 || shares_raster(p));
-      break;
-    }
-    case shell::Kind::Label:
-    case shell::Kind::Text: {
-      int tw = 0, th = 0;
-      const std::string& s = e.kind() == shell::Kind::Text ? e.text() : p.text;
-      SDL_Texture* t = text(p, s, to_px(p.w, scale_), tw, th);
-      if (!t) break;
-      double w = tw / scale_, h = th / scale_;
-      double left = p.style.align == shell::Align::Left    ? x
-                    : p.style.align == shell::Align::Right ? x + p.w - w
-                                                           : x + (p.w - w) / 2;
-      double top = y + (p.h - h) / 2;  // texts sit in the middle of their box
-      draw_texture(t, {left, top, left + w, top + h}, look);
-      break;
-    }
-    case shell::Kind::Control:
-    case shell::Kind::Clip:
-      for (const auto& c : e.children()) draw_node(stage, *c, look);
-      break;
-  }
+void Renderer::picture(const shell::Placement& p, int w, int h, const shell::Rect& r, const Look& look,
+                       double angle, bool smooth) {
+  draw_texture(picture(p.ref, w, h), r, look, angle, smooth);
+}
+
+bool Renderer::text_size(const shell::Placement& p, const std::string& s, int px, int wrap_px, int& w, int& h) {
+  return text_texture(p, s, px, wrap_px, w, h) != nullptr;
+}
+
+void Renderer::text(const shell::Placement& p, const std::string& s, int px, int wrap_px, const shell::Rect& r,
+                    const Look& look) {
+  int w = 0, h = 0;
+  draw_texture(text_texture(p, s, px, wrap_px, w, h), r, look);
 }
 
 // ---- overlays --------------------------------------------------------------------
@@ -428,14 +400,12 @@ Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, doubl
   scale_ = scale;
   ox_ = ox;
   oy_ = oy;
-  hover_ = stage.hover_target();
-  pressed_ = stage.pressed_target();
   ++draws_;
   pictures_made_ = 0;
   rasterise_missing(stage);
   last_items_.swap(items_);
   items_.clear();
-  for (const auto& c : stage.root().children()) draw_node(stage, *c, {});
+  walk_stage(stage, scale_, *this);
   draw_wrong_marks(stage);
   draw_focus_ring(stage);
   trim_cache();

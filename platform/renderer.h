@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/stage_walk.h"
 #include "shell/stage.h"
 
 namespace platform {
@@ -22,10 +23,11 @@ namespace platform {
 inline constexpr int kStageWidth = 1280;
 inline constexpr int kStageHeight = 720;
 
-class Renderer {
+// The walk over the stage lives in stage_walk; this class paints with SDL2.
+class Renderer : private Painter {
  public:
   explicit Renderer(SDL_Renderer* sdl);
-  ~Renderer();
+  ~Renderer() override;
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
@@ -61,11 +63,12 @@ class Renderer {
   int pictures_made() const { return pictures_made_; }
 
  private:
-  struct Look {
-    bool hover = false, pressed = false;
-    double opacity = 1;
-  };
-  void draw_node(const shell::Stage& stage, const shell::Element& e, Look look);
+  // Painter
+  void picture(const shell::Placement& p, int w, int h, const shell::Rect& r, const Look& look, double angle,
+               bool smooth) override;
+  bool text_size(const shell::Placement& p, const std::string& s, int px, int wrap_px, int& w, int& h) override;
+  void text(const shell::Placement& p, const std::string& s, int px, int wrap_px, const shell::Rect& r,
+            const Look& look) override;
   // Over everything: a cross on each wrongly tapped element, then the ring
   // round the control that has the keyboard's focus.
   void draw_wrong_marks(const shell::Stage& stage);
@@ -102,15 +105,13 @@ class Renderer {
   std::map<PictureKey, PictureTexture>::iterator keep_picture(const PictureKey& key, SDL_Texture* texture);
   void find_missing(const shell::Element& e, std::vector<PictureKey>& missing) const;
   void rasterise_missing(const shell::Stage& stage);
-  SDL_Texture* text(const shell::Placement& p, const std::string& s, int w, int& tw, int& th);
+  SDL_Texture* text_texture(const shell::Placement& p, const std::string& s, int px, int w, int& tw, int& th);
   TTF_Font* font(bool bold, int px);
   void clear_cache();
   void trim_cache();  // after a draw, when over budget: drops what it did not use
 
   SDL_Renderer* sdl_;
   double scale_ = 0, ox_ = 0, oy_ = 0;
-  const shell::Element* hover_ = nullptr;
-  const shell::Element* pressed_ = nullptr;
   unsigned long draws_ = 0;
   int pictures_made_ = 0;
   std::vector<Item> items_, last_items_;  // this update's and the one before

@@ -15,6 +15,7 @@ struct SourceLoc {
   std::string file;
   int line = 0;
   std::string str() const { return file + ":" + std::to_string(line); }
+  bool operator==(const SourceLoc&) const = default;
 };
 
 // One ingredient quiz's answer key (lessons/answer_keys.yaml): the cards that
@@ -24,12 +25,14 @@ struct QuizKey {
   std::vector<std::string> correct;
   std::vector<std::string> distractors;
   SourceLoc where;
+  bool operator==(const QuizKey&) const = default;
 };
 
 struct Quizzes {
   std::map<std::string, QuizKey, std::less<>> keys;  // by snack scene
   // How far the won screen moves the quiz's score box: right, down.
   double won_score_dx = 0, won_score_dy = 0;
+  bool operator==(const Quizzes&) const = default;
 };
 
 struct Rect {
@@ -47,6 +50,7 @@ struct TextStyle {
   bool bold = false;
   std::string color = "#4A2C17";
   Align align = Align::Center;
+  bool operator==(const TextStyle&) const = default;
 };
 
 enum class PlacementType {
@@ -75,6 +79,7 @@ struct Placement {
   SourceLoc where;
 
   bool covers(int frame) const { return frame >= first && frame <= last; }
+  bool operator==(const Placement&) const = default;
 };
 
 enum class SymbolType { Button, Clip };
@@ -112,12 +117,14 @@ struct Symbol {
   bool stops_on(int frame) const;
   // Frame actions follow the class; a symbol without one answers to its name.
   const std::string& behaviour() const { return clip_class.empty() ? name : clip_class; }
+  bool operator==(const Symbol&) const = default;
 };
 
 struct Picture {
   std::string name;
   std::string file;  // path under assets/, e.g. "pictures/title_sky.svg"
   double w = 0, h = 0;
+  bool operator==(const Picture&) const = default;
 };
 
 struct KitchenTable;

@@ -36,6 +36,7 @@ struct StepAction {
   int knob_frame = 2;        // knob: the frame it is sent to
   bool flame_on = true;      // knob: shows its flame (true) or hides it (false)
   SourceLoc where = {};
+  bool operator==(const StepAction&) const = default;
 };
 
 struct StepWatcher {
@@ -44,6 +45,7 @@ struct StepWatcher {
   Names hidden = {};    // ... and every one of these hidden
   std::string target;   // shown when the condition holds
   Names hide_distractors = {};
+  bool operator==(const StepWatcher&) const = default;
 };
 
 // A drag step: every release of the tool is one stroke.
@@ -52,6 +54,7 @@ struct StrokeStep {
   std::string tool;    // "b1"
   Names advance;       // clips moved one frame on per stroke
   std::string hint;    // hint arrow hidden by every stroke
+  bool operator==(const StrokeStep&) const = default;
 };
 
 struct Step {
@@ -61,6 +64,7 @@ struct Step {
   std::optional<StrokeStep> stroke = std::nullopt;
   std::string next_arrow = {};
   SourceLoc where = {};
+  bool operator==(const Step&) const = default;
 };
 
 // How a game differs from the others around its steps.
@@ -71,6 +75,7 @@ struct KitchenFlow {
   bool watcher_stops_countdown = false;  // the last step's watcher, not the finish arrow
   bool retry_stops_sound = true;
   bool menu_stops_sound = true;
+  bool operator==(const KitchenFlow&) const = default;
 };
 
 struct KitchenTable {
@@ -78,6 +83,7 @@ struct KitchenTable {
   KitchenFlow flow;
   std::vector<Step> steps;
   SourceLoc where;
+  bool operator==(const KitchenTable&) const = default;
 };
 
 }  // namespace shell

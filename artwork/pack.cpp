@@ -1,0 +1,315 @@
+#include "artwork/pack.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "shell/kitchen_table.h"
+
+namespace artwork {
+
+namespace {
+
+constexpr std::string_view kMagic = "DAPURPK1";
+
+// ---- the field lists: the one place that says what a pack holds ----------------
+// `io` is a Writer or a Reader; each calls io(field) in the same order.
+
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::SourceLoc> {
+  io(v.file), io(v.line);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::TextStyle> {
+  io(v.size), io(v.bold), io(v.color), io(v.align);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::Placement> {
+  io(v.type), io(v.name), io(v.ref), io(v.text), io(v.x), io(v.y), io(v.w), io(v.h), io(v.first), io(v.last);
+  io(v.opacity), io(v.rotation), io(v.raster_w), io(v.raster_h), io(v.style), io(v.where);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::Symbol> {
+  io(v.name), io(v.clip_class), io(v.type), io(v.frames), io(v.placements), io(v.stops), io(v.where);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::Picture> {
+  io(v.name), io(v.file), io(v.w), io(v.h);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::StepAction> {
+  io(v.kind), io(v.control), io(v.shows), io(v.points), io(v.play_from_2), io(v.also_show), io(v.also_hide);
+  io(v.knob_frame), io(v.flame_on), io(v.where);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::StepWatcher> {
+  io(v.id), io(v.shown), io(v.hidden), io(v.target), io(v.hide_distractors);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::StrokeStep> {
+  io(v.suffix), io(v.tool), io(v.advance), io(v.hint);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::Step> {
+  io(v.hide), io(v.actions), io(v.watcher), io(v.stroke), io(v.next_arrow), io(v.where);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::KitchenFlow> {
+  io(v.narration), io(v.back_stops_sound), io(v.finish_stops_sound), io(v.watcher_stops_countdown);
+  io(v.retry_stops_sound), io(v.menu_stops_sound);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::KitchenTable> {
+  io(v.snack), io(v.flow), io(v.steps), io(v.where);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::QuizKey> {
+  io(v.correct), io(v.distractors), io(v.where);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::Quizzes> {
+  io(v.keys), io(v.won_score_dx), io(v.won_score_dy);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, Pack> {
+  io(v.library.symbols), io(v.library.pictures), io(v.library.stage), io(v.library.kitchens),
+      io(v.library.quizzes), io(v.sound_ms);
+}
+
+// ---- writing ------------------------------------------------------------------------
+// Numbers as little-endian varints (signed ones zigzagged), doubles as their
+// eight bytes, every text once in a table and then by its index.
+
+class Writer {
+ public:
+  void operator()(const std::string& s) {
+    auto [it, fresh] = index_.try_emplace(s, index_.size());
+    if (fresh) table_.push_back(&it->first);
+    unsigned_(it->second);
+  }
+  void operator()(bool b) { body_.push_back(char(b)); }
+  void operator()(int v) { signed_(v); }
+  void operator()(long long v) { signed_(v); }
+  void operator()(double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    for (int i = 0; i < 8; ++i) body_.push_back(char(bits >> (8 * i)));
+  }
+  template <class E>
+    requires std::is_enum_v<E>
+  void operator()(E e) {
+    signed_(static_cast<long long>(e));
+  }
+  template <class T>
+  void operator()(const std::vector<T>& items) {
+    unsigned_(items.size());
+    for (const T& t : items) (*this)(t);
+  }
+  template <class T>
+  void operator()(const std::optional<T>& o) {
+    (*this)(o.has_value());
+    if (o) (*this)(*o);
+  }
+  template <class T>
+  void operator()(const std::shared_ptr<const T>& p) {
+    (*this)(p != nullptr);
+    if (p) (*this)(*p);
+  }
+  template <class V, class C>
+  void operator()(const std::map<std::string, V, C>& m) {
+    unsigned_(m.size());
+    for (const auto& [k, v] : m) (*this)(k), (*this)(v);
+  }
+  template <class T>
+    requires(std::is_class_v<T> && !std::is_same_v<T, std::string>)
+  void operator()(const T& v) {
+    fields(*this, v);
+  }
+
+  // The magic, the text table, then the fields that point into it.
+  std::string finish() {
+    std::string fields_written;
+    std::swap(body_, fields_written);
+    unsigned_(table_.size());
+    for (const std::string* s : table_) {
+      unsigned_(s->size());
+      body_.append(*s);
+    }
+    return std::string(kMagic) + body_ + fields_written;
+  }
+
+ private:
+  void unsigned_(unsigned long long v) {
+    do {
+      unsigned char byte = v & 0x7f;
+      v >>= 7;
+      body_.push_back(char(byte | (v ? 0x80 : 0)));
+    } while (v);
+  }
+  void signed_(long long v) { unsigned_((static_cast<unsigned long long>(v) << 1) ^ (v < 0 ? ~0ull : 0ull)); }
+
+  std::string body_;
+  std::map<std::string, unsigned long long> index_;
+  std::vector<const std::string*> table_;
+};
+
+// ---- reading ------------------------------------------------------------------------
+// Every read checks what is left; the first fault stops everything after it.
+
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : in_(bytes) {}
+
+  bool read_table() {
+    unsigned long long n = unsigned_();
+    if (n > in_.size()) return fail("the text table is longer than the file");
+    table_.reserve(n);
+    for (unsigned long long i = 0; i < n && ok(); ++i) {
+      unsigned long long len = unsigned_();
+      if (len > in_.size() - at_) return fail("a text runs past the end of the file");
+      table_.emplace_back(in_.substr(at_, len));
+      at_ += len;
+    }
+    return ok();
+  }
+
+  void operator()(std::string& s) {
+    unsigned long long i = unsigned_();
+    if (i < table_.size()) s = table_[i];
+    else fail("a text index outside the table");
+  }
+  void operator()(bool& b) {
+    unsigned char c = byte();
+    if (c > 1) fail("a yes-or-no that is neither");
+    b = c == 1;
+  }
+  void operator()(int& v) { v = int(signed_()); }
+  void operator()(long long& v) { v = signed_(); }
+  void operator()(double& d) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= std::uint64_t(byte()) << (8 * i);
+    std::memcpy(&d, &bits, sizeof d);
+  }
+  template <class E>
+    requires std::is_enum_v<E>
+  void operator()(E& e) {
+    e = static_cast<E>(signed_());
+  }
+  template <class T>
+  void operator()(std::vector<T>& items) {
+    unsigned long long n = count();
+    items.clear();
+    for (unsigned long long i = 0; i < n && ok(); ++i) (*this)(items.emplace_back());
+  }
+  template <class T>
+  void operator()(std::optional<T>& o) {
+    bool has = false;
+    (*this)(has);
+    o.reset();
+    if (has) (*this)(o.emplace());
+  }
+  template <class T>
+  void operator()(std::shared_ptr<const T>& p) {
+    bool has = false;
+    (*this)(has);
+    p.reset();
+    if (!has) return;
+    auto made = std::make_shared<T>();
+    (*this)(*made);
+    p = std::move(made);
+  }
+  template <class V, class C>
+  void operator()(std::map<std::string, V, C>& m) {
+    unsigned long long n = count();
+    m.clear();
+    for (unsigned long long i = 0; i < n && ok(); ++i) {
+      std::string key;
+      (*this)(key);
+      V value{};
+      (*this)(value);
+      if (ok() && !m.emplace(std::move(key), std::move(value)).second) fail("a name given twice");
+    }
+  }
+  template <class T>
+    requires(std::is_class_v<T> && !std::is_same_v<T, std::string>)
+  void operator()(T& v) {
+    fields(*this, v);
+  }
+
+  bool ok() const { return error_.empty(); }
+  bool at_end() const { return at_ == in_.size(); }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool fail(const char* why) {
+    if (error_.empty()) error_ = why;
+    at_ = in_.size();
+    return false;
+  }
+  unsigned char byte() {
+    if (at_ >= in_.size()) return fail("the file ends too soon"), 0;
+    return static_cast<unsigned char>(in_[at_++]);
+  }
+  unsigned long long unsigned_() {
+    unsigned long long v = 0;
+    for (int shift = 0; ok(); shift += 7) {
+      if (shift > 63) return fail("a number too long"), 0;
+      unsigned char b = byte();
+      v |= static_cast<unsigned long long>(b & 0x7f) << shift;
+      if (!(b & 0x80)) break;
+    }
+    return v;
+  }
+  long long signed_() {
+    unsigned long long u = unsigned_();
+    return static_cast<long long>((u >> 1) ^ (~(u & 1) + 1));
+  }
+  // A number of items: each takes at least one byte, so no more than are left.
+  unsigned long long count() {
+    unsigned long long n = unsigned_();
+    if (n > in_.size() - at_) return fail("a list longer than the file"), 0;
+    return n;
+  }
+
+  std::string_view in_;
+  size_t at_ = 0;
+  std::vector<std::string> table_;
+  std::string error_;
+};
+
+}  // namespace
+
+std::string write_pack(const Pack& pack) {
+  Writer w;
+  w(pack);
+  return w.finish();
+}
+
+std::optional<Pack> read_pack(std::string_view bytes, std::string& error) {
+  if (!bytes.starts_with(kMagic)) {
+    error = "not an artwork pack of this version";
+    return std::nullopt;
+  }
+  Reader r(bytes.substr(kMagic.size()));
+  Pack pack;
+  if (r.read_table()) r(pack);
+  if (r.ok() && !r.at_end()) error = "bytes left over after the artwork";
+  else if (!r.ok()) error = r.error();
+  if (!error.empty()) return std::nullopt;
+  return pack;
+}
+
+bool same_library(const shell::Library& a, const shell::Library& b) {
+  if (a.symbols != b.symbols || a.pictures != b.pictures || !(a.stage == b.stage)) return false;
+  if (!(a.quizzes == b.quizzes)) return false;
+  if (a.kitchens.size() != b.kitchens.size()) return false;
+  for (auto ia = a.kitchens.begin(), ib = b.kitchens.begin(); ia != a.kitchens.end(); ++ia, ++ib) {
+    if (ia->first != ib->first || !ia->second != !ib->second) return false;
+    if (ia->second && !(*ia->second == *ib->second)) return false;
+  }
+  return true;
+}
+
+}  // namespace artwork

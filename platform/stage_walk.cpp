@@ -1,0 +1,64 @@
+#include "platform/stage_walk.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+int to_px(double units, double scale) { return std::max(1, int(std::lround(units * scale))); }
+
+bool shares_raster(const shell::Placement& p) { return p.raster_w > 0 && p.raster_h > 0; }
+int raster_w(const shell::Placement& p, double scale) { return to_px(shares_raster(p) ? p.raster_w : p.w, scale); }
+int raster_h(const shell::Placement& p, double scale) { return to_px(shares_raster(p) ? p.raster_h : p.h, scale); }
+
+namespace {
+
+struct Walk {
+  const shell::Stage& stage;
+  double scale;
+  Painter& painter;
+  const shell::Element* hover;
+  const shell::Element* pressed;
+
+  void node(const shell::Element& e, Look look) {
+    if (!e.visible()) return;
+    if (&e == hover) look.hover = true;
+    if (&e == pressed) look.pressed = true;
+    const shell::Placement& p = e.placement();
+    look.opacity *= p.opacity;
+    double x = stage.stage_x(e), y = stage.stage_y(e);
+    switch (e.kind()) {
+      case shell::Kind::Picture:
+        painter.picture(p, raster_w(p, scale), raster_h(p, scale), {x, y, x + p.w, y + p.h}, look, p.rotation,
+                        p.rotation != 0 || shares_raster(p));
+        break;
+      case shell::Kind::Label:
+      case shell::Kind::Text: {
+        const std::string& s = e.kind() == shell::Kind::Text ? e.text() : p.text;
+        const int px = to_px(p.style.size, scale), wrap = to_px(p.w, scale);
+        int tw = 0, th = 0;
+        if (!painter.text_size(p, s, px, wrap, tw, th)) break;
+        double w = tw / scale, h = th / scale;
+        double left = p.style.align == shell::Align::Left    ? x
+                      : p.style.align == shell::Align::Right ? x + p.w - w
+                                                             : x + (p.w - w) / 2;
+        double top = y + (p.h - h) / 2;  // texts sit in the middle of their box
+        painter.text(p, s, px, wrap, {left, top, left + w, top + h}, look);
+        break;
+      }
+      case shell::Kind::Control:
+      case shell::Kind::Clip:
+        for (const auto& c : e.children()) node(*c, look);
+        break;
+    }
+  }
+};
+
+}  // namespace
+
+void walk_stage(const shell::Stage& stage, double scale, Painter& painter) {
+  Walk walk{stage, scale, painter, stage.hover_target(), stage.pressed_target()};
+  for (const auto& c : stage.root().children()) walk.node(*c, {});
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// What the game's C++ calls in the page: each forwards to the page object
+// (page.js) that was handed to the module as Module.page.
+mergeInto(LibraryManager.library, {
+  dapur_now: function () { return Module.page.now(); },
+  dapur_play: function (id, sound) { return Module.page.play(id, UTF8ToString(sound)) ? 1 : 0; },
+  dapur_stop_all: function () { Module.page.stopAll(); },
+  dapur_open_sound: function () { Module.page.openSound(); },
+  dapur_set_muted: function (muted) { Module.page.setMuted(muted !== 0); },
+  dapur_picture_ready: function (file, w, h) { return Module.page.pictureReady(UTF8ToString(file), w, h) ? 1 : 0; },
+  dapur_begin_frame: function (w, h, ox, oy, scale) { Module.page.beginFrame(w, h, ox, oy, scale); },
+  dapur_picture: function (file, w, h, x, y, dw, dh, opacity, hover, pressed, angle, smooth) {
+    Module.page.picture(UTF8ToString(file), w, h, x, y, dw, dh, opacity, hover, pressed, angle, smooth);
+  },
+  dapur_text_size: function (s, px, bold, color, wrap, align, out) {
+    var size = Module.page.textSize(UTF8ToString(s), px, bold, UTF8ToString(color), wrap, align);
+    if (!size) return 0;
+    HEAP32[out >> 2] = size[0];
+    HEAP32[(out >> 2) + 1] = size[1];
+    return 1;
+  },
+  dapur_text: function (s, px, bold, color, wrap, align, x, y, dw, dh, opacity, hover, pressed) {
+    Module.page.text(UTF8ToString(s), px, bold, UTF8ToString(color), wrap, align, x, y, dw, dh, opacity, hover, pressed);
+  },
+  dapur_end_frame: function () { Module.page.endFrame(); },
+  dapur_cursor: function (hand) { Module.page.cursor(hand); },
+  dapur_ended: function (code) { Module.page.ended(code); },
+});

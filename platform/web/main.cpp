@@ -1,0 +1,174 @@
+// The browser build's entry points: the page (page.js) loads the artwork
+// pack and calls web_start(), then calls in on every timer, pointer event,
+// sound end and animation frame. The Page below forwards the game's wishes
+// to the page's JavaScript (library.js).
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/scripts.h"
+#include "artwork/pack.h"
+#include "platform/web/web_platform.h"
+#include "shell/game.h"
+#include "shell/number_text.h"
+
+extern "C" {
+// In library.js.
+double dapur_now();
+int dapur_play(int id, const char* sound);
+void dapur_stop_all();
+void dapur_open_sound();
+void dapur_set_muted(int muted);
+int dapur_picture_ready(const char* file, int w, int h);
+void dapur_begin_frame(int w, int h, double ox, double oy, double scale);
+void dapur_picture(const char* file, int w, int h, double x, double y, double dw, double dh, double opacity,
+                   int hover, int pressed, double angle, int smooth);
+int dapur_text_size(const char* s, int px, int bold, const char* color, int wrap, int align, int* out);
+void dapur_text(const char* s, int px, int bold, const char* color, int wrap, int align, double x, double y,
+                double dw, double dh, double opacity, int hover, int pressed);
+void dapur_end_frame();
+void dapur_cursor(int hand);
+void dapur_ended(int code);
+}
+
+namespace {
+
+class JsPage : public platform::Page {
+ public:
+  double now_ms() override { return dapur_now(); }
+  bool play(shell::PlaybackId id, std::string_view sound) override {
+    return dapur_play(id, std::string(sound).c_str()) != 0;
+  }
+  void stop_all() override { dapur_stop_all(); }
+  void open_sound() override { dapur_open_sound(); }
+  void set_muted(bool muted) override { dapur_set_muted(muted ? 1 : 0); }
+  bool picture_ready(const std::string& file, int w, int h) override {
+    return dapur_picture_ready(file.c_str(), w, h) != 0;
+  }
+  void begin_frame(const platform::Letterbox& b) override { dapur_begin_frame(b.w, b.h, b.ox, b.oy, b.scale); }
+  void picture(const std::string& file, int w, int h, double x, double y, double dw, double dh,
+               const platform::Look& look, double angle, bool smooth) override {
+    dapur_picture(file.c_str(), w, h, x, y, dw, dh, look.opacity, look.hover, look.pressed, angle, smooth);
+  }
+  bool text_size(const std::string& s, const shell::TextStyle& style, int px, int wrap, int& w, int& h) override {
+    int out[2] = {0, 0};
+    if (!dapur_text_size(s.c_str(), px, style.bold, style.color.c_str(), wrap, int(style.align), out)) return false;
+    w = out[0], h = out[1];
+    return true;
+  }
+  void text(const std::string& s, const shell::TextStyle& style, int px, int wrap, double x, double y, double dw,
+            double dh, const platform::Look& look) override {
+    dapur_text(s.c_str(), px, style.bold, style.color.c_str(), wrap, int(style.align), x, y, dw, dh, look.opacity,
+               look.hover, look.pressed);
+  }
+  void end_frame() override { dapur_end_frame(); }
+  void set_hand_cursor(bool hand) override { dapur_cursor(hand); }
+  void ended(int code) override { dapur_ended(code); }
+};
+
+struct Running {
+  JsPage page;
+  shell::Library library;
+  std::unique_ptr<platform::WebPlatform> platform;
+  std::unique_ptr<shell::Game> game;
+};
+Running* g = nullptr;
+std::string g_answer;  // what the last question to the game answered, for the page
+
+platform::WebPlatform::PointerKind kind_of(int touch) {
+  return touch ? platform::WebPlatform::PointerKind::Touch : platform::WebPlatform::PointerKind::Mouse;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The pack's bytes (the page frees them after); the page says whether it may
+// sound before a tap. 0 when the game is running; otherwise the page shows
+// web_answer().
+EMSCRIPTEN_KEEPALIVE int web_start(const char* bytes, int length, int sound_allowed, int w, int h) {
+  if (g) return 0;
+  std::string error;
+  auto pack = artwork::read_pack(std::string_view(bytes, size_t(length)), error);
+  if (!pack) {
+    g_answer = "artwork: " + error;
+    return 1;
+  }
+  g = new Running;
+  g->library = std::move(pack->library);
+  g->platform = std::make_unique<platform::WebPlatform>(g->page, std::move(pack->sound_ms), sound_allowed != 0);
+  g->platform->resized(w, h);
+  g->game = std::make_unique<shell::Game>(g->library, *g->platform);
+  g->platform->attach(*g->game);
+  app::install_scripts(*g->game);
+  g->game->start();
+  return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int web_pump() { return g ? g->platform->pump() : 1000; }
+EMSCRIPTEN_KEEPALIVE void web_pointer(int what, int touch, double x, double y) {
+  if (!g) return;
+  switch (what) {
+    case 0: g->platform->pointer_down(kind_of(touch), x, y); break;
+    case 1: g->platform->pointer_move(kind_of(touch), x, y); break;
+    case 2: g->platform->pointer_up(kind_of(touch), x, y); break;
+    default: g->platform->pointer_left(); break;
+  }
+  g->game->stage().settle();
+}
+EMSCRIPTEN_KEEPALIVE void web_sound_ended(int id) {
+  if (g) g->platform->sound_ended(id), g->game->stage().settle();
+}
+EMSCRIPTEN_KEEPALIVE void web_resized(int w, int h) {
+  if (g) g->platform->resized(w, h);
+}
+EMSCRIPTEN_KEEPALIVE void web_pictures_arrived() {
+  if (g) g->platform->pictures_arrived();
+}
+EMSCRIPTEN_KEEPALIVE void web_shown() {
+  if (g) g->platform->shown();
+}
+EMSCRIPTEN_KEEPALIVE int web_wants_draw() { return g && g->platform->wants_draw(); }
+EMSCRIPTEN_KEEPALIVE int web_draw() { return g && g->platform->draw_if_changed(); }
+
+// ---- questions the page's test hook asks ------------------------------------------
+EMSCRIPTEN_KEEPALIVE const char* web_answer() { return g_answer.c_str(); }
+
+// "menu/1"
+EMSCRIPTEN_KEEPALIVE const char* web_screen() {
+  g_answer = g ? shell::to_string(g->game->stage().screen()) : "";
+  return g_answer.c_str();
+}
+
+// "l t r b" of a shown element's hit box in stage units; "" when it is not there.
+EMSCRIPTEN_KEEPALIVE const char* web_box(const char* name) {
+  g_answer.clear();
+  if (!g) return g_answer.c_str();
+  const shell::Stage& stage = g->game->stage();
+  const shell::Element* e = stage.find_quiet(name);
+  if (e) {
+    shell::Rect b = stage.box(*e);
+    using shell::number_text;
+    g_answer = number_text(b.l) + ' ' + number_text(b.t) + ' ' + number_text(b.r) + ' ' + number_text(b.b) + ' ' +
+               (e->visible() ? "1" : "0") + ' ' + std::to_string(e->frame()) + ' ' + e->text();
+  }
+  return g_answer.c_str();
+}
+
+// As the driver's `sounds`: "sounds opening~:1200 benar:300".
+EMSCRIPTEN_KEEPALIVE const char* web_sounds() {
+  g_answer = "sounds";
+  if (!g) return g_answer.c_str();
+  for (const auto& s : g->platform->sounding())
+    g_answer += ' ' + s.sound + (g->game->is_loop_playback(s.id) ? "~" : "") + ':' +
+                std::to_string(g->platform->now() - s.started);
+  return g_answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_sound_open() { return g && g->platform->sound_open(); }
+EMSCRIPTEN_KEEPALIVE double web_game_now() { return g ? double(g->platform->now()) : 0; }
+EMSCRIPTEN_KEEPALIVE int web_frames_drawn() { return g ? int(g->platform->frames_drawn()) : 0; }
+
+}  // extern "C"

@@ -1,0 +1,473 @@
+// The page around the game: the canvas letterboxed to the window at the
+// device's pixel ratio, SVG pictures rasterised by the browser and kept at
+// the size they are shown, texts in Andika, the six sounds through Web Audio,
+// pointer input (mouse, pen and touch alike), the page's clock, and full
+// screen. The game itself is the C++ in dapur.wasm (platform/web/main.cpp).
+(function () {
+  'use strict';
+
+  const canvas = document.getElementById('stage');
+  const ctx = canvas.getContext('2d', { alpha: false });
+  const BARS = '#2B1A0E', PAPER = '#FFF4DC';
+  const SOUNDS = ['opening', 'audiobahan', 'benar', 'salah', 'timeout', 'winning'];
+  const PICTURE_BUDGET = 64 * 1024 * 1024;  // bytes of pixels kept beyond one frame's
+  const TEXT_BUDGET = 256;                   // texts kept beyond one frame's
+  let game = null;     // the module, once it runs
+  let drawing = 0;     // frames drawn so far
+  let scale = 1;
+
+  // ---- the clock and the game's pulse ------------------------------------------
+  let timer = 0, frameAsked = false;
+  function after() {
+    if (!game) return;
+    clearTimeout(timer);
+    timer = setTimeout(tick, game._web_pump());
+    if (!frameAsked && game._web_wants_draw()) {
+      frameAsked = true;
+      requestAnimationFrame(draw);
+    }
+  }
+  function tick() { after(); }
+  function draw() {
+    frameAsked = false;
+    if (!game) return;
+    if (game._web_draw()) {
+      if (++drawing === 1) hook.firstFrameMs = performance.now();
+    }
+    after();
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden && game) { game._web_shown(); after(); }
+  });
+
+  // ---- the canvas ---------------------------------------------------------------
+  function fit() {
+    const dpr = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(canvas.clientWidth * dpr));
+    const h = Math.max(1, Math.round(canvas.clientHeight * dpr));
+    if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
+    if (game) { game._web_resized(w, h); after(); }
+    placeFullButton();
+  }
+  // The full-screen button sits in a bar beside or below the stage when
+  // there is room; otherwise small, in the stage's bottom-left corner.
+  function placeFullButton() {
+    const b = document.getElementById('layar');
+    if (!b) return;
+    const cw = canvas.clientWidth, ch = canvas.clientHeight;
+    const s = Math.min(cw / 1280, ch / 720);
+    const side = (cw - 1280 * s) / 2, below = (ch - 720 * s) / 2;
+    let size = 64, right = null, left = null, bottom;
+    if (side >= 72) { right = (side - size) / 2; bottom = 8; }
+    else if (below >= 72) { right = 8; bottom = (below - size) / 2; }
+    else { size = 44; left = Math.floor(side) + 4; bottom = Math.floor(below) + 4; }
+    Object.assign(b.style, { width: size + 'px', height: size + 'px', bottom: bottom + 'px',
+                             right: right === null ? 'auto' : right + 'px', left: left === null ? 'auto' : left + 'px' });
+  }
+  window.addEventListener('resize', fit);
+  // A new pixel ratio (zoom, another screen) without a new window size.
+  (function watchRatio() {
+    const m = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    m.addEventListener('change', () => { fit(); watchRatio(); }, { once: true });
+  })();
+
+  // ---- pictures: rasterised by the browser, kept at the size they are shown -------
+  const images = new Map();   // file -> { img, state: 'loading' | 'ready' | 'failed' }
+  const rasters = new Map();  // "file|w|h" -> { canvas, bytes, used }
+  let rasterBytes = 0, loading = 0;
+  function loadImage(file) {
+    const entry = { img: new Image(), state: 'loading' };
+    images.set(file, entry);
+    ++loading;
+    entry.img.decoding = 'async';
+    entry.img.src = file;
+    entry.img.decode().then(() => { entry.state = 'ready'; }, () => { entry.state = 'failed'; }).then(() => {
+      if (--loading === 0 && game) { game._web_pictures_arrived(); after(); }
+    });
+  }
+  function pictureReady(file, w, h) {
+    const key = file + '|' + w + '|' + h;
+    if (rasters.has(key)) return true;
+    let entry = images.get(file);
+    if (!entry) { loadImage(file); return false; }
+    if (entry.state === 'loading') return false;
+    const c = document.createElement('canvas');
+    c.width = w; c.height = h;
+    if (entry.state === 'ready') c.getContext('2d').drawImage(entry.img, 0, 0, w, h);
+    rasters.set(key, { canvas: c, bytes: 4 * w * h, used: drawing });
+    rasterBytes += 4 * w * h;
+    return true;
+  }
+
+  // ---- texts in Andika, wrapped as the desktop game wraps them -------------------
+  // One line at its own width when it fits; otherwise lines broken at spaces
+  // and hyphens (a word too long for a line at a character) in a box exactly
+  // as wide as the wrap width, each line aligned within it.
+  const layouts = new Map();  // key -> { lines, w, h, ascent, lineHeight, font }
+  const texts = new Map();    // key -> { canvas, used }
+  function fontOf(px, bold) { return (bold ? 'bold ' : '') + px + 'px Andika'; }
+  function breakLine(words, wrap, measure) {
+    const lines = [];
+    let line = '';
+    for (const word of words) {
+      const tried = line + word;
+      if (line === '' || measure(tried.trimEnd()) <= wrap) {
+        if (line === '' && measure(word.trimEnd()) > wrap) {
+          // A word wider than the line: as many characters as fit, at a time.
+          let rest = word;
+          while (measure(rest.trimEnd()) > wrap && rest.length > 1) {
+            let n = 1;
+            while (n < rest.length && measure(rest.slice(0, n + 1)) <= wrap) ++n;
+            lines.push(rest.slice(0, n));
+            rest = rest.slice(n);
+          }
+          line = rest;
+        } else {
+          line = tried;
+        }
+      } else {
+        lines.push(line.trimEnd());
+        line = word.trimStart();
+      }
+    }
+    lines.push(line.trimEnd());
+    return lines;
+  }
+  function layout(s, px, bold, wrap) {
+    const key = s + '\u0000' + px + '|' + bold + '|' + wrap;
+    let l = layouts.get(key);
+    if (l) return l;
+    ctx.save();
+    ctx.font = fontOf(px, bold);
+    const m = ctx.measureText('Hg');
+    const ascent = Math.ceil(m.fontBoundingBoxAscent), descent = Math.ceil(m.fontBoundingBoxDescent);
+    const measure = (t) => ctx.measureText(t).width;
+    const paragraphs = s.split('\n');
+    let lines, w;
+    if (paragraphs.length === 1 && Math.ceil(measure(s)) <= wrap) {
+      lines = [s];
+      w = Math.max(1, Math.ceil(measure(s)));
+    } else {
+      lines = [];
+      for (const p of paragraphs) lines.push(...breakLine(p.match(/[^ -]*[ -]*|[ -]+/g).filter((x) => x), wrap, measure));
+      w = wrap;
+    }
+    ctx.restore();
+    l = { lines, w, h: lines.length * (ascent + descent), ascent, lineHeight: ascent + descent, font: fontOf(px, bold) };
+    layouts.set(key, l);
+    return l;
+  }
+  function textCanvas(s, px, bold, color, wrap, align) {
+    const key = s + '\u0000' + px + '|' + bold + '|' + color + '|' + wrap + '|' + align;
+    let t = texts.get(key);
+    if (!t) {
+      const l = layout(s, px, bold, wrap);
+      const c = document.createElement('canvas');
+      c.width = l.w; c.height = l.h;
+      const g = c.getContext('2d');
+      g.font = l.font;
+      g.fillStyle = color;
+      g.textBaseline = 'alphabetic';
+      l.lines.forEach((line, i) => {
+        const lw = g.measureText(line).width;
+        const x = align === 0 ? 0 : align === 2 ? l.w - lw : (l.w - lw) / 2;
+        g.fillText(line, x, i * l.lineHeight + l.ascent);
+      });
+      t = { canvas: c };
+      texts.set(key, t);
+    }
+    t.used = drawing;
+    return t.canvas;
+  }
+
+  // ---- drawing --------------------------------------------------------------------
+  // Pressed controls sink a little and darken; controls under the pointer
+  // brighten (the same picture once more, added), as on the desktop.
+  function blit(src, x, y, w, h, opacity, hover, pressed, angle, smooth) {
+    if (pressed) y += 3 * scale;
+    const put = () => {
+      if (angle) {
+        ctx.save();
+        ctx.translate(x + w / 2, y + h / 2);
+        ctx.rotate(angle * Math.PI / 180);
+        ctx.drawImage(src, -w / 2, -h / 2, w, h);
+        ctx.restore();
+      } else {
+        ctx.drawImage(src, x, y, w, h);
+      }
+    };
+    ctx.imageSmoothingEnabled = !!smooth;
+    ctx.globalAlpha = opacity;
+    if (pressed) ctx.filter = 'brightness(0.843)';
+    put();
+    if (pressed) ctx.filter = 'none';
+    if (hover && !pressed) {
+      ctx.globalCompositeOperation = 'lighter';
+      ctx.globalAlpha = opacity * 50 / 255;
+      put();
+      ctx.globalCompositeOperation = 'source-over';
+    }
+    ctx.globalAlpha = 1;
+  }
+  function beginFrame(w, h, ox, oy, s) {
+    scale = s;
+    ctx.save();
+    ctx.fillStyle = BARS;
+    ctx.fillRect(0, 0, w, h);
+    const pw = Math.round(1280 * s), ph = Math.round(720 * s);
+    ctx.fillStyle = PAPER;
+    ctx.fillRect(ox, oy, pw, ph);
+    ctx.beginPath();
+    ctx.rect(ox, oy, pw, ph);
+    ctx.clip();  // a tool dragged off the stage stays off the bars
+  }
+  function endFrame() {
+    ctx.restore();
+    // Over budget: let go of what this frame did not use.
+    if (rasterBytes > PICTURE_BUDGET) {
+      for (const [key, r] of rasters) if (r.used !== drawing) { rasters.delete(key); rasterBytes -= r.bytes; }
+    }
+    if (texts.size > TEXT_BUDGET) for (const [key, t] of texts) if (t.used !== drawing) texts.delete(key);
+    if (layouts.size > 4 * TEXT_BUDGET) layouts.clear();
+  }
+
+  // ---- sound: Web Audio, opened by the first tap ------------------------------------
+  const AudioCtx = window.AudioContext || window.webkitAudioContext;
+  let audio = null;
+  try { audio = AudioCtx ? new AudioCtx() : null; } catch (e) { audio = null; }
+  // Every playback goes through one gain: the sound switch turns it to 0 and
+  // back, and the playbacks run their course unheard meanwhile.
+  const out = audio ? audio.createGain() : null;
+  if (out) out.connect(audio.destination);
+  function setMuted(muted) { if (out) out.gain.value = muted ? 0 : 1; }
+  const buffers = new Map();  // sound -> AudioBuffer | 'failed'
+  const waitingForBuffer = [];  // [id, sound] asked for while its sound was still decoding
+  const live = new Map();       // playback id -> source
+  const log = [];               // the latest playbacks: { id, sound, asked, started, ended, how }
+  const logged = new Map();     // playback id -> its entry in the log
+  const LOG_KEPT = 2000;
+  function decodeSounds() {
+    if (!audio) return;
+    for (const name of SOUNDS) {
+      fetch('sounds/' + name + '.ogg')
+        .then((r) => r.arrayBuffer())
+        .then((bytes) => audio.decodeAudioData(bytes))
+        .then((b) => { buffers.set(name, b); }, () => { buffers.set(name, 'failed'); })
+        .then(() => {
+          for (let i = 0; i < waitingForBuffer.length;) {
+            const [id, sound] = waitingForBuffer[i];
+            if (sound === name) { waitingForBuffer.splice(i, 1); startSource(id, sound); } else ++i;
+          }
+        });
+    }
+  }
+  function entryOf(id) { return logged.get(id); }
+  function startSource(id, sound) {
+    const b = buffers.get(sound);
+    const entry = entryOf(id);
+    if (!(b instanceof AudioBuffer)) {
+      // Could not be decoded after all: it ends now, heard by nobody.
+      if (entry) { entry.ended = performance.now(); entry.how = 'failed'; }
+      if (game) { game._web_sound_ended(id); after(); }
+      return;
+    }
+    const src = audio.createBufferSource();
+    src.buffer = b;
+    src.connect(out);
+    src.onended = () => {
+      if (live.get(id) !== src) return;  // stopped: never an end
+      live.delete(id);
+      if (entry) { entry.ended = performance.now(); entry.how = 'completed'; }
+      if (game) { game._web_sound_ended(id); after(); }
+    };
+    live.set(id, src);
+    if (entry) { entry.started = performance.now(); entry.length = b.duration * 1000; }
+    src.start();
+  }
+  function play(id, sound) {
+    if (!audio || buffers.get(sound) === 'failed') return false;
+    const entry = { id, sound, asked: performance.now(), started: null, ended: null, how: null };
+    log.push(entry);
+    logged.set(id, entry);
+    if (log.length > LOG_KEPT) logged.delete(log.shift().id);
+    if (buffers.has(sound)) startSource(id, sound);
+    else waitingForBuffer.push([id, sound]);
+    return true;
+  }
+  function stopAll() {
+    const now = performance.now();
+    for (const [id, src] of live) {
+      const entry = entryOf(id);
+      if (entry) { entry.ended = now; entry.how = 'stopped'; }
+      try { src.stop(); } catch (e) { /* never started */ }
+    }
+    for (const [id] of waitingForBuffer) {
+      const entry = entryOf(id);
+      if (entry) { entry.ended = now; entry.how = 'stopped'; }
+    }
+    live.clear();
+    waitingForBuffer.length = 0;
+  }
+  // The game opens the sound on the first press. A mouse press lets the page
+  // sound at once; a finger or pen only once it is lifted (browsers count
+  // the end of a touch as the gesture), so every lift, click and key tries
+  // again until the sound runs.
+  let soundWanted = false;
+  function openSound() {
+    soundWanted = true;
+    resumeSound();
+  }
+  function resumeSound() {
+    if (audio && soundWanted && audio.state !== 'running' && audio.state !== 'closed') audio.resume().catch(() => {});
+  }
+  for (const type of ['pointerup', 'touchend', 'click', 'keydown'])
+    document.addEventListener(type, resumeSound, { capture: true, passive: true });
+
+  // ---- pointer: mouse, pen and touch alike; one pointer at a time ------------------
+  let pointer = null;  // the id of the pointer that is down
+  function at(e) {
+    const r = canvas.getBoundingClientRect();
+    return [(e.clientX - r.left) * canvas.width / r.width, (e.clientY - r.top) * canvas.height / r.height];
+  }
+  const touchy = (e) => (e.pointerType === 'mouse' ? 0 : 1);
+  canvas.addEventListener('pointerdown', (e) => {
+    if (!game || pointer !== null || !e.isPrimary || (e.pointerType === 'mouse' && e.button !== 0)) return;
+    e.preventDefault();
+    pointer = e.pointerId;
+    canvas.setPointerCapture(e.pointerId);
+    const [x, y] = at(e);
+    game._web_pointer(0, touchy(e), x, y);
+    after();
+  });
+  canvas.addEventListener('pointermove', (e) => {
+    if (!game || (pointer !== null && e.pointerId !== pointer) || (pointer === null && !e.isPrimary)) return;
+    const [x, y] = at(e);
+    game._web_pointer(1, touchy(e), x, y);
+    after();
+  });
+  function lift(e) {
+    if (!game || e.pointerId !== pointer) return;
+    pointer = null;
+    const [x, y] = at(e);
+    game._web_pointer(2, touchy(e), x, y);
+    after();
+  }
+  canvas.addEventListener('pointerup', lift);
+  canvas.addEventListener('pointercancel', lift);
+  canvas.addEventListener('pointerleave', (e) => {
+    if (!game || pointer !== null || e.pointerType !== 'mouse') return;
+    game._web_pointer(3, 0, 0, 0);
+    after();
+  });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  function cursor(hand) { canvas.style.cursor = hand ? 'pointer' : 'default'; }
+
+  // ---- full screen: F11 and the button -----------------------------------------------
+  const fullButton = document.getElementById('layar');
+  function toggleFull() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else if (document.documentElement.requestFullscreen) document.documentElement.requestFullscreen().catch(() => {});
+  }
+  fullButton.addEventListener('click', toggleFull);
+  document.addEventListener('fullscreenchange', () => {
+    fullButton.title = document.fullscreenElement ? 'Keluar dari layar penuh' : 'Layar penuh';
+    fullButton.setAttribute('aria-label', fullButton.title);
+  });
+  window.addEventListener('keydown', (e) => {
+    if (e.key === 'F11' && !e.repeat) { e.preventDefault(); toggleFull(); }
+  });
+  if (!document.documentElement.requestFullscreen) fullButton.hidden = true;
+
+  // ---- the end, and messages ------------------------------------------------------------
+  const message = document.getElementById('pesan');
+  function say(text, again) {
+    document.getElementById('pesan-teks').textContent = text;
+    const b = document.getElementById('lagi');
+    b.hidden = !again;
+    b.onclick = () => location.reload();
+    message.style.display = 'flex';
+  }
+  function ended(code) {
+    clearTimeout(timer);
+    hook.exitCode = code;
+    game = null;
+    stopAll();
+    soundWanted = false;
+    if (audio) audio.suspend();
+    canvas.style.cursor = 'default';
+    say('Terima kasih sudah bermain! Sampai jumpa.', true);
+  }
+
+  // ---- the test hook: what the browser test reads -------------------------------------
+  function ask(fn, arg) {
+    if (!module) return '';
+    return arg === undefined ? module.UTF8ToString(module['_' + fn]()) : module.ccall(fn, 'string', ['string'], [arg]);
+  }
+  let module = null;
+  const hook = {
+    firstFrameMs: null,
+    exitCode: null,
+    screen: () => ask('web_screen'),
+    sounds: () => ask('web_sounds'),
+    soundOpen: () => !!(module && module._web_sound_open()),
+    audioState: () => (audio ? audio.state : 'none'),
+    playbacks: () => log.map((e) => Object.assign({}, e)),
+    framesDrawn: () => drawing,
+    gameNow: () => (module ? module._web_game_now() : 0),
+    wasmBytes: () => (module ? module.HEAPU8.length : 0),
+    // The element's hit box in stage units, and the same box in page pixels.
+    box(name) {
+      const a = ask('web_box', name);
+      if (!a) return null;
+      const [l, t, r, b, visible, frame, ...text] = a.split(' ');
+      return { l: +l, t: +t, r: +r, b: +b, visible: visible === '1', frame: +frame, text: text.join(' ') };
+    },
+    // A stage point in the page's CSS pixels.
+    toPage(x, y) {
+      const rect = canvas.getBoundingClientRect();
+      const s = Math.min(canvas.width / 1280, canvas.height / 720);
+      const ox = Math.floor((canvas.width - 1280 * s) / 2), oy = Math.floor((canvas.height - 720 * s) / 2);
+      return [rect.left + (ox + x * s) * rect.width / canvas.width, rect.top + (oy + y * s) * rect.height / canvas.height];
+    },
+    // Drawn, with nothing on its way: what the canvas shows is the stage as it is.
+    settled: () => !!module && drawing > 0 && loading === 0 && !frameAsked && !module._web_wants_draw(),
+  };
+  window.dapur = hook;
+
+  // ---- start-up --------------------------------------------------------------------------
+  fit();
+  decodeSounds();
+  const pack = fetch('library.pack').then((r) => {
+    if (!r.ok) throw new Error('library.pack: ' + r.status);
+    return r.arrayBuffer();
+  });
+  const fonts = Promise.all([document.fonts.load('24px Andika'), document.fonts.load('bold 24px Andika')]);
+  const page = {
+    now: () => performance.now(),
+    play, stopAll, openSound, setMuted, pictureReady, beginFrame, endFrame, cursor, ended,
+    picture(file, w, h, x, y, dw, dh, opacity, hover, pressed, angle, smooth) {
+      const r = rasters.get(file + '|' + w + '|' + h);
+      if (!r) return;
+      r.used = drawing;
+      blit(r.canvas, x, y, dw, dh, opacity, hover, pressed, angle, smooth);
+    },
+    textSize(s, px, bold, color, wrap) {
+      const l = layout(s, px, bold, wrap);
+      return [l.w, l.h];
+    },
+    text(s, px, bold, color, wrap, align, x, y, dw, dh, opacity, hover, pressed) {
+      blit(textCanvas(s, px, bold, color, wrap, align), x, y, dw, dh, opacity, hover, pressed, 0, false);
+    },
+  };
+  Promise.all([createDapur({ page }), pack, fonts]).then(([m, bytes]) => {
+    module = m;
+    const n = bytes.byteLength;
+    const at = m._malloc(n);
+    m.HEAPU8.set(new Uint8Array(bytes), at);
+    const failed = m._web_start(at, n, 0, canvas.width, canvas.height);
+    m._free(at);
+    if (failed) { say('Permainan tidak bisa dimuat: ' + m.UTF8ToString(m._web_answer()), false); return; }
+    game = m;
+    after();
+  }).catch((e) => say('Permainan tidak bisa dimuat: ' + e.message, false));
+})();

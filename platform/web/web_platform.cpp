@@ -1,0 +1,252 @@
+#include "platform/web/web_platform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+namespace {
+constexpr int kWidth = 1280, kHeight = 720;  // the stage, in units
+}  // namespace
+
+Letterbox Letterbox::fit(int w, int h) {
+  Letterbox b;
+  b.w = w, b.h = h;
+  if (w <= 0 || h <= 0) return b;
+  b.scale = std::min(double(w) / kWidth, double(h) / kHeight);
+  b.ox = std::floor((w - kWidth * b.scale) / 2);
+  b.oy = std::floor((h - kHeight * b.scale) / 2);
+  return b;
+}
+
+WebPlatform::WebPlatform(Page& page, std::map<std::string, long long, std::less<>> sound_ms, bool sound_allowed)
+    : page_(page), sound_ms_(std::move(sound_ms)), clock_(shell::kFrameMs), sound_open_(sound_allowed) {
+  origin_ = page_.now_ms();
+}
+
+void WebPlatform::attach(shell::Game& game) { game_ = &game; }
+
+// ---- time ---------------------------------------------------------------------
+
+void WebPlatform::catch_up() {
+  const EventClock::Ms now = EventClock::Ms(std::floor(page_.now_ms() - origin_));
+  // A hidden tab gets its timers late, a second or more: the missed frames
+  // are dropped rather than played in a burst; countdowns keep every tick.
+  if (now - clock_.now() > 1000) clock_.skip_frames_before(now);
+  while (game_ && running()) {
+    auto due = clock_.next_due(now);
+    if (!due) break;
+    clock_.consume(*due);
+    switch (due->kind) {
+      case EventClock::Kind::Timer: game_->timer_tick(due->id); break;
+      case EventClock::Kind::SoundEnd: finish_playback(due->id); break;
+      case EventClock::Kind::Frame: game_->frame_tick(); break;
+    }
+  }
+  if (running()) clock_.advance_to(now);
+}
+
+int WebPlatform::pump() {
+  catch_up();
+  after_event();
+  auto due = clock_.next_due(std::numeric_limits<EventClock::Ms>::max());
+  EventClock::Ms wait = due ? due->at - EventClock::Ms(std::floor(page_.now_ms() - origin_)) : 1000;
+  return int(std::clamp<EventClock::Ms>(wait, 0, 1000));
+}
+
+void WebPlatform::end(int exit_code) {
+  if (exit_code_) return;
+  exit_code_ = exit_code;
+  page_.stop_all();
+  page_.ended(exit_code);
+}
+
+void WebPlatform::after_event() {
+  if (!game_ || !running()) return;
+  const bool hand = game_->stage().hover_target() != nullptr;
+  if (hand != hand_) page_.set_hand_cursor(hand_ = hand);
+}
+
+// ---- input --------------------------------------------------------------------
+
+void WebPlatform::to_stage(double px, double py, double& x, double& y) const {
+  x = (px - box_.ox) / box_.scale;
+  y = (py - box_.oy) / box_.scale;
+}
+
+void WebPlatform::pointer_down(PointerKind, double px, double py) {
+  if (!game_ || !running()) return;
+  catch_up();
+  if (!sound_open_) {
+    // The tap that lets the page sound: it opens the sound and no more.
+    sound_open_ = true;
+    swallowing_ = true;
+    page_.open_sound();
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& [id, sound] : waiting) start_playback(id, sound);
+    return;
+  }
+  if (!running()) return;
+  double x = 0, y = 0;
+  to_stage(px, py, x, y);
+  game_->pointer_press(x, y);
+  after_event();
+}
+
+void WebPlatform::pointer_move(PointerKind, double px, double py) {
+  if (!game_ || !running()) return;
+  catch_up();
+  if (swallowing_ || !running()) return;
+  double x = 0, y = 0;
+  to_stage(px, py, x, y);
+  game_->pointer_move(x, y);
+  after_event();
+}
+
+void WebPlatform::pointer_up(PointerKind kind, double px, double py) {
+  if (!game_ || !running()) return;
+  catch_up();
+  if (swallowing_) {
+    swallowing_ = false;
+    return;
+  }
+  if (!running()) return;
+  double x = 0, y = 0;
+  to_stage(px, py, x, y);
+  game_->pointer_release(x, y);
+  // A finger or pen lifted off the screen leaves nothing under it.
+  if (kind == PointerKind::Touch && running() && !game_->stage().dragged()) game_->pointer_move(-1, -1);
+  after_event();
+}
+
+void WebPlatform::pointer_left() {
+  if (!game_ || !running()) return;
+  catch_up();
+  if (!swallowing_ && running() && !game_->stage().dragged()) game_->pointer_move(-1, -1);
+  after_event();
+}
+
+// ---- sound --------------------------------------------------------------------
+
+shell::PlaybackId WebPlatform::play_sound(std::string_view sound) {
+  const shell::PlaybackId id = next_playback_++;
+  if (!sound_open_) waiting_.emplace_back(id, std::string(sound));
+  else start_playback(id, std::string(sound));
+  return id;
+}
+
+void WebPlatform::start_playback(shell::PlaybackId id, const std::string& sound) {
+  sounding_.push_back({id, sound, clock_.now()});
+  if (page_.play(id, sound)) {
+    heard_.insert(id);
+    return;
+  }
+  // Not heard: it still lasts its real length, so that loops and "after the
+  // sound" steps keep their pace.
+  auto it = sound_ms_.find(sound);
+  clock_.add_sound_end(id, it == sound_ms_.end() ? shell::kFrameMs : it->second);
+}
+
+void WebPlatform::stop_all_sounds() {
+  page_.stop_all();
+  heard_.clear();  // an end already on its way is dropped on arrival
+  waiting_.clear();
+  sounding_.clear();
+  clock_.remove_all_sound_ends();
+}
+
+void WebPlatform::finish_playback(shell::PlaybackId id) {
+  std::erase_if(sounding_, [id](const Sounding& s) { return s.id == id; });
+  game_->sound_completed(id);
+}
+
+void WebPlatform::sound_ended(shell::PlaybackId id) {
+  if (!game_ || !running()) return;
+  catch_up();  // what fell due before the end comes first
+  if (!running() || !heard_.erase(id)) return;
+  finish_playback(id);
+  after_event();
+}
+
+// ---- drawing ------------------------------------------------------------------
+
+void WebPlatform::resized(int w, int h) {
+  box_ = Letterbox::fit(w, h);
+  dirty_ = true;
+}
+
+bool WebPlatform::wants_draw() const {
+  return game_ && running() && !awaiting_pictures_ && box_.w > 0 && box_.h > 0 &&
+         (dirty_ || game_->stage().revision() != drawn_revision_);
+}
+
+namespace {
+
+// Asks for every picture the stage shows; false while any is still coming.
+class Probe : public Painter {
+ public:
+  explicit Probe(Page& page, const shell::Library& lib) : page_(page), lib_(lib) {}
+  void picture(const shell::Placement& p, int w, int h, const shell::Rect&, const Look&, double, bool) override {
+    if (const shell::Picture* pic = lib_.picture(p.ref))
+      if (!page_.picture_ready(pic->file, w, h)) ready = false;
+  }
+  bool text_size(const shell::Placement&, const std::string&, int, int, int&, int&) override { return false; }
+  void text(const shell::Placement&, const std::string&, int, int, const shell::Rect&, const Look&) override {}
+  bool ready = true;
+
+ private:
+  Page& page_;
+  const shell::Library& lib_;
+};
+
+// Puts the walk's pictures and texts on the page's canvas.
+class CanvasPainter : public Painter {
+ public:
+  CanvasPainter(Page& page, const shell::Library& lib, const Letterbox& box) : page_(page), lib_(lib), box_(box) {}
+  void picture(const shell::Placement& p, int w, int h, const shell::Rect& r, const Look& look, double angle,
+               bool smooth) override {
+    const shell::Picture* pic = lib_.picture(p.ref);
+    if (!pic) return;
+    page_.picture(pic->file, w, h, x(r.l), y(r.t), (r.r - r.l) * box_.scale, (r.b - r.t) * box_.scale, look, angle,
+                  smooth);
+  }
+  bool text_size(const shell::Placement& p, const std::string& s, int px, int wrap, int& w, int& h) override {
+    return !s.empty() && page_.text_size(s, p.style, px, wrap, w, h);
+  }
+  void text(const shell::Placement& p, const std::string& s, int px, int wrap, const shell::Rect& r,
+            const Look& look) override {
+    page_.text(s, p.style, px, wrap, x(r.l), y(r.t), (r.r - r.l) * box_.scale, (r.b - r.t) * box_.scale, look);
+  }
+
+ private:
+  double x(double units) const { return box_.ox + units * box_.scale; }
+  double y(double units) const { return box_.oy + units * box_.scale; }
+  Page& page_;
+  const shell::Library& lib_;
+  const Letterbox& box_;
+};
+
+}  // namespace
+
+bool WebPlatform::draw_if_changed() {
+  if (!wants_draw()) return false;
+  const shell::Stage& stage = game_->stage();
+  Probe probe(page_, stage.library());
+  walk_stage(stage, box_.scale, probe);
+  if (!probe.ready) {
+    awaiting_pictures_ = true;  // drawn once the last picture arrives
+    return false;
+  }
+  page_.begin_frame(box_);
+  CanvasPainter painter(page_, stage.library(), box_);
+  walk_stage(stage, box_.scale, painter);
+  page_.end_frame();
+  drawn_revision_ = stage.revision();
+  dirty_ = false;
+  ++frames_drawn_;
+  return true;
+}
+
+}  // namespace platform

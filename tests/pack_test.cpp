@@ -1,0 +1,168 @@
+// The artwork pack of the browser build: the Library read back from it is the
+// one the desktop loader made, field for field, and a damaged pack is refused.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "artwork/loader.h"
+#include "artwork/pack.h"
+#include "shell/kitchen_table.h"
+
+namespace {
+
+const shell::Library& desktop() {
+  static const shell::Library lib = artwork::load_embedded();
+  return lib;
+}
+
+artwork::Pack packed(const shell::Library& lib) {
+  artwork::Pack p;
+  p.library = lib;
+  p.sound_ms = {{"opening", 12345}, {"benar", 789}};
+  return p;
+}
+
+artwork::Pack round_trip(const artwork::Pack& p) {
+  std::string error;
+  auto again = artwork::read_pack(artwork::write_pack(p), error);
+  EXPECT_TRUE(again) << error;
+  return again ? std::move(*again) : artwork::Pack{};
+}
+
+shell::KitchenTable& kitchen(shell::Library& lib, const std::string& snack) {
+  auto copy = std::make_shared<shell::KitchenTable>(*lib.kitchens.at(snack));
+  lib.kitchens[snack] = copy;
+  return *copy;
+}
+
+TEST(ArtworkPack, TheGamesArtworkReadsBackAsTheLoaderMadeIt) {
+  const artwork::Pack p = packed(desktop());
+  const artwork::Pack again = round_trip(p);
+  EXPECT_TRUE(artwork::same_library(again.library, desktop()));
+  EXPECT_EQ(again.sound_ms, p.sound_ms);
+  // Every part came through, not just an empty library twice.
+  EXPECT_EQ(again.library.symbols.size(), desktop().symbols.size());
+  EXPECT_EQ(again.library.pictures.size(), desktop().pictures.size());
+  EXPECT_EQ(again.library.stage.placements.size(), desktop().stage.placements.size());
+  EXPECT_EQ(again.library.kitchens.size(), desktop().kitchens.size());
+  EXPECT_GT(desktop().kitchens.size(), 0u);
+}
+
+// One change anywhere in the artwork: the comparison sees it, and the pack
+// carries the changed artwork, not the loader's.
+TEST(ArtworkPack, EveryKindOfFieldIsCarriedAndCompared) {
+  struct Case {
+    const char* what;
+    std::function<void(shell::Library&)> change;
+  };
+  const std::string some_symbol = desktop().symbols.begin()->first;
+  const std::string some_picture = desktop().pictures.rbegin()->first;
+  const std::string some_kitchen = desktop().kitchens.begin()->first;
+  auto first_symbol_with_placements = [](shell::Library& lib) -> shell::Symbol& {
+    for (auto& [name, s] : lib.symbols)
+      if (!s.placements.empty()) return s;
+    throw std::runtime_error("no symbol with layers");
+  };
+  const std::vector<Case> cases = {
+      {"a symbol placement's x", [&](shell::Library& l) { first_symbol_with_placements(l).placements[0].x += 0.5; }},
+      {"a symbol's stops", [&](shell::Library& l) { l.symbols.at(some_symbol).stops.push_back(1); }},
+      {"a symbol's type", [&](shell::Library& l) {
+         auto& s = l.symbols.at(some_symbol);
+         s.type = s.type == shell::SymbolType::Clip ? shell::SymbolType::Button : shell::SymbolType::Clip;
+       }},
+      {"a symbol's class", [&](shell::Library& l) { l.symbols.at(some_symbol).clip_class += "x"; }},
+      {"a symbol gone", [&](shell::Library& l) { l.symbols.erase(some_symbol); }},
+      {"a picture's height", [&](shell::Library& l) { l.pictures.at(some_picture).h += 1; }},
+      {"a picture's file", [&](shell::Library& l) { l.pictures.at(some_picture).file = "pictures/other.svg"; }},
+      {"a stage placement's raster size", [](shell::Library& l) { l.stage.placements.back().raster_w = 77; }},
+      {"a stage placement's text colour", [](shell::Library& l) { l.stage.placements.front().style.color = "#000000"; }},
+      {"a stage placement's alignment", [](shell::Library& l) {
+         auto& a = l.stage.placements.front().style.align;
+         a = a == shell::Align::Left ? shell::Align::Right : shell::Align::Left;
+       }},
+      {"a stage placement's rotation", [](shell::Library& l) { l.stage.placements[3].rotation = -12.25; }},
+      {"a stage placement's source line", [](shell::Library& l) { l.stage.placements[2].where.line += 1; }},
+      {"the stage's frames", [](shell::Library& l) { l.stage.frames += 1; }},
+      {"a kitchen's flow", [&](shell::Library& l) {
+         auto& f = kitchen(l, some_kitchen).flow;
+         f.narration = !f.narration;
+       }},
+      {"a kitchen step's hides", [&](shell::Library& l) { kitchen(l, some_kitchen).steps[0].hide.push_back("zz"); }},
+      {"a kitchen action's points", [&](shell::Library& l) {
+         for (auto& st : kitchen(l, some_kitchen).steps)
+           if (!st.actions.empty()) return void(st.actions[0].points += 5);
+       }},
+      {"a kitchen step's watcher", [&](shell::Library& l) {
+         auto& st = kitchen(l, some_kitchen).steps[0];
+         if (st.watcher) st.watcher.reset();
+         else st.watcher = shell::StepWatcher{"w", {"a"}, {}, "b", {}};
+       }},
+      {"a kitchen step's stroke", [&](shell::Library& l) {
+         auto& st = kitchen(l, some_kitchen).steps.back();
+         if (st.stroke) st.stroke->advance.push_back("x");
+         else st.stroke = shell::StrokeStep{"1c", "b1", {"x"}, "h"};
+       }},
+      {"a kitchen gone", [&](shell::Library& l) { l.kitchens.erase(some_kitchen); }},
+      {"a quiz's correct cards", [](shell::Library& l) { l.quizzes.keys.at("lumpia").correct.pop_back(); }},
+      {"a quiz's distractors", [](shell::Library& l) { l.quizzes.keys.at("getuk").distractors.push_back("zz"); }},
+      {"the quiz won screen's move", [](shell::Library& l) { l.quizzes.won_score_dy += 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shell::Library changed = desktop();
+    c.change(changed);
+    EXPECT_FALSE(artwork::same_library(changed, desktop()));
+    const artwork::Pack again = round_trip(packed(changed));
+    EXPECT_TRUE(artwork::same_library(again.library, changed));
+    EXPECT_FALSE(artwork::same_library(again.library, desktop()));
+  }
+}
+
+TEST(ArtworkPack, TextsAndNumbersComeBackExactly) {
+  shell::Library lib;
+  shell::Placement p;
+  p.type = shell::PlacementType::TextBox;
+  p.name = "skor";
+  p.text = "Nilai: 100 — bagus! \n\t\"kutip\"";
+  p.x = -0.1, p.y = 1e-300, p.w = 1280.0 / 3, p.h = -1e300;
+  p.first = -7, p.last = 2147483647;
+  lib.stage.placements = {p, p};
+  lib.stage.placements[1].text = "";
+  artwork::Pack pack;
+  pack.library = lib;
+  pack.sound_ms = {{"opening", 0}, {"winning", -1}, {"timeout", 1ll << 40}};
+  const artwork::Pack again = round_trip(pack);
+  ASSERT_EQ(again.library.stage.placements.size(), 2u);
+  EXPECT_EQ(again.library.stage.placements[0], p);
+  EXPECT_EQ(again.library.stage.placements[1].text, "");
+  EXPECT_EQ(again.sound_ms, pack.sound_ms);
+}
+
+TEST(ArtworkPack, DamagedPacksAreRefused) {
+  const std::string whole = artwork::write_pack(packed(desktop()));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string wrong_magic = whole;
+  wrong_magic[5] ^= 1;
+  std::vector<Case> cases = {
+      {"empty", ""},
+      {"the magic alone", whole.substr(0, 8)},
+      {"another version", wrong_magic},
+      {"a byte left over", whole + '\0'},
+  };
+  // Cut off anywhere: in the table, among the symbols, in the kitchens, at the last byte.
+  for (size_t cut : {size_t(9), size_t(100), whole.size() / 3, whole.size() / 2, whole.size() - 40, whole.size() - 1})
+    cases.push_back({"cut short", whole.substr(0, cut)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " (" + std::to_string(c.bytes.size()) + " bytes)");
+    std::string error;
+    EXPECT_FALSE(artwork::read_pack(c.bytes, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace

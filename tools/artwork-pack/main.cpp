@@ -1,0 +1,55 @@
+// artwork-pack FILE: loads the artwork built into this binary with the
+// desktop loader and writes it, with each library sound's length, as one
+// artwork pack (artwork/pack.h) for the browser build.
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <string>
+
+#include "artwork/loader.h"
+#include "artwork/pack.h"
+#include "platform/sound_lengths.h"
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: artwork-pack FILE\n");
+    return 2;
+  }
+  artwork::Pack pack;
+  try {
+    pack.library = artwork::load_embedded();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "artwork-pack: cannot load the artwork: %s\n", e.what());
+    return 1;
+  }
+  for (std::string_view sound : platform::kLibrarySounds) {
+    auto ms = platform::sound_length_ms(sound);
+    if (!ms) {
+      std::fprintf(stderr, "artwork-pack: no sound %.*s\n", int(sound.size()), sound.data());
+      return 1;
+    }
+    pack.sound_ms.emplace(sound, *ms);
+  }
+  const std::string bytes = artwork::write_pack(pack);
+  // The pack must read back as the very artwork it was written from.
+  std::string error;
+  auto again = artwork::read_pack(bytes, error);
+  if (!again || !artwork::same_library(again->library, pack.library) || again->sound_ms != pack.sound_ms) {
+    std::fprintf(stderr, "artwork-pack: the pack does not read back the same: %s\n", error.c_str());
+    return 1;
+  }
+  const std::string tmp = std::string(argv[1]) + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) {
+      std::fprintf(stderr, "artwork-pack: cannot write %s\n", tmp.c_str());
+      return 1;
+    }
+  }
+  if (std::rename(tmp.c_str(), argv[1]) != 0) {
+    std::fprintf(stderr, "artwork-pack: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
