@@ -10,16 +10,8 @@
 
 namespace {
 
-std::string text_of(play::Session& game, const std::string& box) {
-  std::string g = game.ask("get " + box);
-  auto q = g.find(" text=\"");
-  return q == std::string::npos ? "<no " + box + ">" : g.substr(q + 7, g.size() - q - 8);
-}
-
-std::string where(play::Session& game) {
-  std::string s = game.screen();
-  return s.substr(0, s.rfind(' '));
-}
+using play::text_of;
+using play::where;
 
 int score(play::Session& game) { return std::stoi(text_of(game, "scoreboxonde")); }
 

@@ -13,6 +13,9 @@
 
 namespace {
 
+using play::text_of;
+using play::where;
+
 // Plays a snack's quiz to its won screen and presses masak, as a child would.
 void cook(play::Session& game, int snack) {
   std::string name(shell::kSnacks[snack].name);
@@ -23,17 +26,6 @@ void cook(play::Session& game, int snack) {
   game.ask("frames 1");
   game.ask("click masak");
   ASSERT_EQ(game.screen().substr(0, game.screen().rfind(' ')), "masak " + name + "/1");
-}
-
-std::string text_of(play::Session& game, const std::string& box) {
-  std::string g = game.ask("get " + box);
-  auto q = g.find(" text=\"");
-  return q == std::string::npos ? "<no " + box + ">" : g.substr(q + 7, g.size() - q - 8);
-}
-
-std::string where(play::Session& game) {
-  std::string s = game.screen();
-  return s.substr(0, s.rfind(' '));
 }
 
 // A stroke as the hand makes it: press on the tool, drag, let go.

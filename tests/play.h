@@ -43,4 +43,17 @@ struct Session {
   }
 };
 
+// The text an element shows ("<no NAME>" when the screen has none).
+inline std::string text_of(Session& game, const std::string& name) {
+  std::string g = game.ask("get " + name);
+  auto q = g.find(" text=\"");
+  return q == std::string::npos ? "<no " + name + ">" : g.substr(q + 7, g.size() - q - 8);
+}
+
+// The screen shown, as scene/n.
+inline std::string where(Session& game) {
+  std::string s = game.screen();
+  return s.substr(0, s.rfind(' '));
+}
+
 }  // namespace play
