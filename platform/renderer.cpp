@@ -368,30 +368,8 @@ void Renderer::fill_ring(const shell::Rect& r, double radius, double width, SDL_
   items_.push_back(std::move(ring));
 }
 
-void Renderer::draw_wrong_marks(const shell::Stage& stage) {
-  for (const shell::Element* e : stage.wrong_marks()) {
-    shell::Rect b = stage.box(*e);
-    if (b.empty()) continue;
-    // About as big as the item, within reason, over its middle.
-    double size = std::clamp(std::min(b.r - b.l, b.b - b.t) * 0.6, 56.0, 88.0);
-    double x = (b.l + b.r - size) / 2, y = (b.t + b.b - size) / 2;
-    draw_texture(picture("tanda_salah", to_px(size, scale_), to_px(size, scale_)), {x, y, x + size, y + size}, {});
-  }
-}
-
-void Renderer::draw_focus_ring(const shell::Stage& stage) {
-  const shell::Element* e = stage.focused();
-  if (!e) return;
-  shell::Rect b = stage.box(*e);
-  if (b.empty()) return;
-  // Indigo between two white edges, a little outside the control, so that it
-  // shows on the cream paper, the wooden table and the dark buttons alike.
-  constexpr double kGap = 6, kEdge = 2.5, kBand = 6, kRadius = 22;
-  shell::Rect r{b.l - kGap, b.t - kGap, b.r + kGap, b.b + kGap};
-  fill_ring({r.l - kEdge, r.t - kEdge, r.r + kEdge, r.b + kEdge}, kRadius + kEdge, kBand, {0x2E, 0x4C, 0x8C, 255});
-  fill_ring(r, kRadius, kEdge, {255, 255, 255, 255});
-  double o = kEdge + kBand;
-  fill_ring({r.l - o, r.t - o, r.r + o, r.b + o}, kRadius + o, kEdge, {255, 255, 255, 255});
+void Renderer::ring(const shell::Rect& r, double radius, double width, Colour c) {
+  fill_ring(r, radius, width, {c.r, c.g, c.b, 255});
 }
 
 Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, double ox, double oy) {
@@ -406,8 +384,6 @@ Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, doubl
   last_items_.swap(items_);
   items_.clear();
   walk_stage(stage, scale_, *this);
-  draw_wrong_marks(stage);
-  draw_focus_ring(stage);
   trim_cache();
   Damage d;
   if (moved) d.all = true;

@@ -69,10 +69,7 @@ class Renderer : private Painter {
   bool text_size(const shell::Placement& p, const std::string& s, int px, int wrap_px, int& w, int& h) override;
   void text(const shell::Placement& p, const std::string& s, int px, int wrap_px, const shell::Rect& r,
             const Look& look) override;
-  // Over everything: a cross on each wrongly tapped element, then the ring
-  // round the control that has the keyboard's focus.
-  void draw_wrong_marks(const shell::Stage& stage);
-  void draw_focus_ring(const shell::Stage& stage);
+  void ring(const shell::Rect& r, double radius, double width, Colour c) override;
   // A band `width` wide just outside r, its corners rounded by `radius`.
   void fill_ring(const shell::Rect& r, double radius, double width, SDL_Color c);
   // angle: degrees clockwise about r's centre; smooth: filter when scaling.

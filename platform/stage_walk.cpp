@@ -56,9 +56,39 @@ struct Walk {
 
 }  // namespace
 
+void walk_overlays(const shell::Stage& stage, double scale, Painter& painter) {
+  static const shell::Placement cross = [] {
+    shell::Placement p;
+    p.ref = "tanda_salah";
+    return p;
+  }();
+  for (const shell::Element* e : stage.wrong_marks()) {
+    shell::Rect b = stage.box(*e);
+    if (b.empty()) continue;
+    // About as big as the item, within reason, over its middle.
+    double size = std::clamp(std::min(b.r - b.l, b.b - b.t) * 0.6, 56.0, 88.0);
+    double x = (b.l + b.r - size) / 2, y = (b.t + b.b - size) / 2;
+    painter.picture(cross, to_px(size, scale), to_px(size, scale), {x, y, x + size, y + size}, {}, 0, false);
+  }
+  const shell::Element* e = stage.focused();
+  if (!e) return;
+  shell::Rect b = stage.box(*e);
+  if (b.empty()) return;
+  // Indigo between two white edges, a little outside the control, so that it
+  // shows on the cream paper, the wooden table and the dark buttons alike.
+  constexpr double kGap = 6, kEdge = 2.5, kBand = 6, kRadius = 22;
+  const Painter::Colour indigo{0x2E, 0x4C, 0x8C}, white{255, 255, 255};
+  shell::Rect r{b.l - kGap, b.t - kGap, b.r + kGap, b.b + kGap};
+  painter.ring({r.l - kEdge, r.t - kEdge, r.r + kEdge, r.b + kEdge}, kRadius + kEdge, kBand, indigo);
+  painter.ring(r, kRadius, kEdge, white);
+  double o = kEdge + kBand;
+  painter.ring({r.l - o, r.t - o, r.r + o, r.b + o}, kRadius + o, kEdge, white);
+}
+
 void walk_stage(const shell::Stage& stage, double scale, Painter& painter) {
   Walk walk{stage, scale, painter, stage.hover_target(), stage.pressed_target()};
   for (const auto& c : stage.root().children()) walk.node(*c, {});
+  walk_overlays(stage, scale, painter);
 }
 
 }  // namespace platform

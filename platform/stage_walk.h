@@ -33,6 +33,12 @@ class Painter {
   // Draws that text into r (stage units), which has the size text_size gave.
   virtual void text(const shell::Placement& p, const std::string& s, int px, int wrap_px, const shell::Rect& r,
                     const Look& look) = 0;
+  // A band `width` wide just outside r (stage units), its corners rounded by
+  // `radius`, in one solid colour.
+  struct Colour {
+    unsigned char r, g, b;
+  };
+  virtual void ring(const shell::Rect& r, double radius, double width, Colour c) = 0;
 };
 
 // Stage units to whole pixels, at least one.
@@ -44,7 +50,9 @@ int raster_w(const shell::Placement& p, double scale);
 int raster_h(const shell::Placement& p, double scale);
 
 // Paints every shown element of the stage, bottom to top, at `scale` pixels
-// per stage unit; rectangles are in stage units.
+// per stage unit; rectangles are in stage units. Then, over everything, a
+// cross on each wrongly tapped element and the ring round the control that
+// has the keyboard's focus.
 void walk_stage(const shell::Stage& stage, double scale, Painter& painter);
 
 }  // namespace platform

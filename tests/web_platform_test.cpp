@@ -36,6 +36,7 @@ class FakePage : public platform::Page {
   std::vector<std::string> plays;
   int opened = 0, stops = 0, frames = 0, pictures_drawn = 0, texts_drawn = 0;
   bool muted = false;
+  int rings = 0;
   bool hand = false;
   std::optional<int> exit_code;
   platform::Letterbox last_frame;
@@ -63,6 +64,7 @@ class FakePage : public platform::Page {
             const platform::Look&) override {
     ++texts_drawn;
   }
+  void ring(double, double, double, double, double, double, platform::Painter::Colour) override { ++rings; }
   void end_frame() override {}
   void set_hand_cursor(bool h) override { hand = h; }
   void ended(int code) override { exit_code = code; }
@@ -149,6 +151,28 @@ TEST(WebPlatform, TheSoundSwitchSilencesThePageAndTheMusicGoesOn) {
   EXPECT_EQ(web.page.plays.size(), 2u) << "the loop starts again, silent";
   web.tap("suara_mati");
   EXPECT_FALSE(web.page.muted);
+}
+
+// The keyboard plays as on the desktop: the first key only lets the page
+// sound, then Tab moves a focus ring that the page draws, Return presses and
+// M silences; a wrong tap's cross is drawn over the item.
+TEST(WebPlatform, KeysPlayAsOnTheDesktopAndTheFocusRingIsDrawn) {
+  Web web;
+  web.platform.key(shell::Key::Tab);
+  EXPECT_EQ(web.page.opened, 1);
+  EXPECT_EQ(web.game.stage().focused(), nullptr) << "the first key only opens the sound";
+  web.platform.key(shell::Key::Tab);
+  ASSERT_NE(web.game.stage().focused(), nullptr);
+  int rings = web.page.rings;
+  web.platform.draw_if_changed();
+  EXPECT_GT(web.page.rings, rings);
+  web.platform.key(shell::Key::M);
+  EXPECT_TRUE(web.page.muted);
+  auto focused = [&] { return web.game.stage().focused() ? web.game.stage().focused()->name() : ""; };
+  for (int tabs = 0; tabs < 10 && focused() != "pilihgame"; ++tabs) web.platform.key(shell::Key::Tab);
+  ASSERT_EQ(focused(), "pilihgame");
+  web.platform.key(shell::Key::Return);
+  EXPECT_EQ(web.screen(), "menu/3");
 }
 
 // A playback ends when the page says so, unless it was stopped first: a

@@ -21,6 +21,7 @@ mergeInto(LibraryManager.library, {
   dapur_text: function (s, px, bold, color, wrap, align, x, y, dw, dh, opacity, hover, pressed) {
     Module.page.text(UTF8ToString(s), px, bold, UTF8ToString(color), wrap, align, x, y, dw, dh, opacity, hover, pressed);
   },
+  dapur_ring: function (x, y, w, h, radius, width, r, g, b) { Module.page.ring(x, y, w, h, radius, width, r, g, b); },
   dapur_end_frame: function () { Module.page.endFrame(); },
   dapur_cursor: function (hand) { Module.page.cursor(hand); },
   dapur_ended: function (code) { Module.page.ended(code); },

@@ -5,6 +5,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,7 @@ void dapur_picture(const char* file, int w, int h, double x, double y, double dw
 int dapur_text_size(const char* s, int px, int bold, const char* color, int wrap, int align, int* out);
 void dapur_text(const char* s, int px, int bold, const char* color, int wrap, int align, double x, double y,
                 double dw, double dh, double opacity, int hover, int pressed);
+void dapur_ring(double x, double y, double w, double h, double radius, double width, int r, int g, int b);
 void dapur_end_frame();
 void dapur_cursor(int hand);
 void dapur_ended(int code);
@@ -62,6 +64,10 @@ class JsPage : public platform::Page {
             double dh, const platform::Look& look) override {
     dapur_text(s.c_str(), px, style.bold, style.color.c_str(), wrap, int(style.align), x, y, dw, dh, look.opacity,
                look.hover, look.pressed);
+  }
+  void ring(double x, double y, double w, double h, double radius, double width,
+            platform::Painter::Colour c) override {
+    dapur_ring(x, y, w, h, radius, width, c.r, c.g, c.b);
   }
   void end_frame() override { dapur_end_frame(); }
   void set_hand_cursor(bool hand) override { dapur_cursor(hand); }
@@ -118,6 +124,15 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int what, int touch, double x, double y) {
   }
   g->game->stage().settle();
 }
+// 0 Tab, 1 Shift+Tab, 2 Return, 3 Space, 4 M (page.js names them).
+EMSCRIPTEN_KEEPALIVE void web_key(int key) {
+  static constexpr shell::Key keys[] = {shell::Key::Tab, shell::Key::ShiftTab, shell::Key::Return, shell::Key::Space,
+                                        shell::Key::M};
+  if (!g || key < 0 || key >= int(std::size(keys))) return;
+  g->platform->key(keys[key]);
+  g->game->stage().settle();
+}
+
 EMSCRIPTEN_KEEPALIVE void web_sound_ended(int id) {
   if (g) g->platform->sound_ended(id), g->game->stage().settle();
 }

@@ -221,6 +221,22 @@
     ctx.rect(ox, oy, pw, ph);
     ctx.clip();  // a tool dragged off the stage stays off the bars
   }
+  // The focus ring's bands: the space between two rounded outlines.
+  function ring(x, y, w, h, radius, width, r, g, b) {
+    const outline = (l, t, rw, rh, rad) => {
+      ctx.moveTo(l + rad, t);
+      ctx.arcTo(l + rw, t, l + rw, t + rh, rad);
+      ctx.arcTo(l + rw, t + rh, l, t + rh, rad);
+      ctx.arcTo(l, t + rh, l, t, rad);
+      ctx.arcTo(l, t, l + rw, t, rad);
+      ctx.closePath();
+    };
+    ctx.beginPath();
+    outline(x - width, y - width, w + 2 * width, h + 2 * width, radius + width);
+    outline(x, y, w, h, radius);
+    ctx.fillStyle = `rgb(${r}, ${g}, ${b})`;
+    ctx.fill('evenodd');
+  }
   function endFrame() {
     ctx.restore();
     // Over budget: let go of what this frame did not use.
@@ -373,8 +389,14 @@
     fullButton.title = document.fullscreenElement ? 'Keluar dari layar penuh' : 'Layar penuh';
     fullButton.setAttribute('aria-label', fullButton.title);
   });
+  // The keyboard plays as on the desktop (F11 is the page's own).
+  const KEYS = { Tab: 0, Enter: 2, ' ': 3, m: 4, M: 4 };
   window.addEventListener('keydown', (e) => {
-    if (e.key === 'F11' && !e.repeat) { e.preventDefault(); toggleFull(); }
+    if (e.key === 'F11' && !e.repeat) { e.preventDefault(); toggleFull(); return; }
+    if (!(e.key in KEYS) || e.ctrlKey || e.altKey || e.metaKey) return;
+    e.preventDefault();  // no scrolling on Space, no leaving the canvas on Tab
+    if (e.repeat && e.key !== 'Tab') return;
+    if (game) { game._web_key(e.key === 'Tab' && e.shiftKey ? 1 : KEYS[e.key]); after(); }
   });
   if (!document.documentElement.requestFullscreen) fullButton.hidden = true;
 
@@ -444,7 +466,7 @@
   const fonts = Promise.all([document.fonts.load('24px Andika'), document.fonts.load('bold 24px Andika')]);
   const page = {
     now: () => performance.now(),
-    play, stopAll, openSound, setMuted, pictureReady, beginFrame, endFrame, cursor, ended,
+    play, stopAll, openSound, setMuted, pictureReady, ring, beginFrame, endFrame, cursor, ended,
     picture(file, w, h, x, y, dw, dh, opacity, hover, pressed, angle, smooth) {
       const r = rasters.get(file + '|' + w + '|' + h);
       if (!r) return;

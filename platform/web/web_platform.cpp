@@ -80,12 +80,8 @@ void WebPlatform::pointer_down(PointerKind, double px, double py) {
   catch_up();
   if (!sound_open_) {
     // The tap that lets the page sound: it opens the sound and no more.
-    sound_open_ = true;
+    open_sound();
     swallowing_ = true;
-    page_.open_sound();
-    auto waiting = std::move(waiting_);
-    waiting_.clear();
-    for (auto& [id, sound] : waiting) start_playback(id, sound);
     return;
   }
   if (!running()) return;
@@ -118,6 +114,26 @@ void WebPlatform::pointer_up(PointerKind kind, double px, double py) {
   game_->pointer_release(x, y);
   // A finger or pen lifted off the screen leaves nothing under it.
   if (kind == PointerKind::Touch && running() && !game_->stage().dragged()) game_->pointer_move(-1, -1);
+  after_event();
+}
+
+void WebPlatform::open_sound() {
+  sound_open_ = true;
+  page_.open_sound();
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  for (auto& [id, sound] : waiting) start_playback(id, sound);
+}
+
+// Keys play as on the desktop: Tab and Shift+Tab move the focus, Return and
+// Space press; M turns the sound off and on. Like the first tap, the first
+// key only lets the page sound.
+void WebPlatform::key(shell::Key key) {
+  if (!game_ || !running()) return;
+  catch_up();
+  if (!sound_open_) return open_sound();
+  if (key == shell::Key::M) game_->toggle_sound();
+  else game_->key_press(key);
   after_event();
 }
 
@@ -194,6 +210,7 @@ class Probe : public Painter {
   }
   bool text_size(const shell::Placement&, const std::string&, int, int, int&, int&) override { return false; }
   void text(const shell::Placement&, const std::string&, int, int, const shell::Rect&, const Look&) override {}
+  void ring(const shell::Rect&, double, double, Colour) override {}
   bool ready = true;
 
  private:
@@ -218,6 +235,10 @@ class CanvasPainter : public Painter {
   void text(const shell::Placement& p, const std::string& s, int px, int wrap, const shell::Rect& r,
             const Look& look) override {
     page_.text(s, p.style, px, wrap, x(r.l), y(r.t), (r.r - r.l) * box_.scale, (r.b - r.t) * box_.scale, look);
+  }
+  void ring(const shell::Rect& r, double radius, double width, Colour c) override {
+    page_.ring(x(r.l), y(r.t), (r.r - r.l) * box_.scale, (r.b - r.t) * box_.scale, radius * box_.scale,
+               width * box_.scale, c);
   }
 
  private:

@@ -63,6 +63,9 @@ class Page {
   virtual bool text_size(const std::string& s, const shell::TextStyle& style, int px, int wrap, int& w, int& h) = 0;
   virtual void text(const std::string& s, const shell::TextStyle& style, int px, int wrap, double x, double y,
                     double dw, double dh, const Look& look) = 0;
+  // A band `width` wide just outside the box x, y, w, h, its corners rounded
+  // by `radius`, all in canvas pixels.
+  virtual void ring(double x, double y, double w, double h, double radius, double width, Painter::Colour c) = 0;
   virtual void end_frame() = 0;
 
   virtual void set_hand_cursor(bool hand) = 0;
@@ -86,6 +89,7 @@ class WebPlatform : public shell::Platform {
   void pointer_move(PointerKind kind, double px, double py);
   void pointer_up(PointerKind kind, double px, double py);
   void pointer_left();  // the mouse left the canvas with no button down
+  void key(shell::Key key);
   void sound_ended(shell::PlaybackId id);
   void resized(int w, int h);
   void pictures_arrived() { dirty_ = true, awaiting_pictures_ = false; }
@@ -124,6 +128,7 @@ class WebPlatform : public shell::Platform {
  private:
   bool running() const { return !exit_code_.has_value(); }
   void catch_up();
+  void open_sound();
   void after_event();
   void to_stage(double px, double py, double& x, double& y) const;
   void start_playback(shell::PlaybackId id, const std::string& sound);

@@ -213,6 +213,19 @@ await page.waitForFunction(() => !dapur.box('tidak')?.visible);
 await checkpoint('dialog-closed');
 check(await page.evaluate(() => dapur.exitCode) === null, 'the exit dialog\'s no leaves the game running');
 
+// ---- the keyboard: Tab moves the focus ring, Return presses ---------------------------------
+async function key(name, pageKey) {
+  await keepTime();
+  script.push(`key ${name}`);
+  await page.keyboard.press(pageKey);
+}
+for (let i = 0; i < 3; ++i) await key('Tab', 'Tab');
+await checkpoint('focus-ring', true);
+await key('Return', 'Enter');
+await screenIs('menu/3');
+await tap('backk');
+await screenIs('menu/1');
+
 // ---- figures: at rest on the title -------------------------------------------------------------
 const rest = await measureRest();
 const playbacks = await page.evaluate(() => dapur.playbacks());
