@@ -419,10 +419,17 @@ void SdlPlatform::catch_up() {
   if (running()) clock_.advance_to(now);
 }
 
+// While no tick would change what is drawn (nothing plays on view, no
+// watcher looks), the window sleeps until the next countdown tick or sound
+// end, or an input event, and catch_up() then delivers the ticks held back,
+// in order, before it. The sleep stays under a second, within which
+// catch_up() keeps every tick.
 int SdlPlatform::ms_until_next_due() const {
-  auto due = clock_.next_due(std::numeric_limits<EventClock::Ms>::max());
-  EventClock::Ms wait = due ? due->at - elapsed() : 1000;
-  return int(std::clamp<EventClock::Ms>(wait, 0, 1000));
+  constexpr EventClock::Ms kLongestSleep = 900;
+  const bool hold_ticks = game_ && game_->stage().ticks_unseen();
+  auto due = clock_.next_due(std::numeric_limits<EventClock::Ms>::max(), !hold_ticks);
+  EventClock::Ms wait = due ? due->at - elapsed() : kLongestSleep;
+  return int(std::clamp<EventClock::Ms>(wait, 0, kLongestSleep));
 }
 
 int SdlPlatform::run() {
