@@ -13,6 +13,12 @@
 
 #include "artwork/embedded.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -202,6 +208,12 @@ void Renderer::find_missing(const shell::Element& e, std::vector<PictureKey>& mi
 void Renderer::rasterise_missing(const shell::Stage& stage) {
   std::vector<PictureKey> missing, later;
   find_missing(stage.root(), missing);
+  // What the workers finished for this frame is taken as it is; the rest of
+  // their work waits for the window's quiet moments.
+  if (!missing.empty()) {
+    adopt_prepared(&missing);
+    std::erase_if(missing, [this](const PictureKey& k) { return pictures_.count(k) > 0; });
+  }
   std::erase_if(missing, [&](const PictureKey& key) {
     for (auto it = pictures_.lower_bound(std::make_tuple(std::get<0>(key), 0, 0));
          it != pictures_.end() && std::get<0>(it->first) == std::get<0>(key); ++it)
@@ -496,7 +508,6 @@ Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, doubl
   ++draws_;
   pictures_made_ = 0;
   scaled_stand_ins_ = false;
-  adopt_prepared();
   rasterise_missing(stage);
   last_items_.swap(items_);
   items_.clear();
@@ -549,8 +560,15 @@ void Renderer::on_prepared(std::function<void()> notify) {
 
 void Renderer::start_workers() {
   if (!workers_.empty()) return;
+  // Two at most, and behind the window's own thread, so that drawing the
+  // screen shown keeps its pace while they work.
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  for (unsigned i = 0; i < std::min(cores - 1, 4u); ++i) workers_.emplace_back([this] { work(); });
+  for (unsigned i = 0; i < std::min(cores - 1, 2u); ++i) workers_.emplace_back([this] {
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+#endif
+    work();
+  });
 }
 
 void Renderer::stop_workers() {
@@ -617,15 +635,22 @@ void Renderer::claim(std::vector<PictureKey>& keys) {
       return std::none_of(keys.begin(), keys.end(), [&](const PictureKey& k) { return in_flight_.count(k) > 0; });
     });
   }
-  adopt_prepared();
+  adopt_prepared(&keys);
   std::erase_if(keys, [this](const PictureKey& k) { return pictures_.count(k) > 0; });
 }
 
-bool Renderer::adopt_prepared() {
+bool Renderer::adopt_prepared(const std::vector<PictureKey>* only) {
   std::vector<Prepared> ready;
   {
     std::lock_guard lock(mutex_);
-    ready.swap(done_);
+    if (!only) {
+      ready.swap(done_);
+    } else {
+      auto wanted = [only](const Prepared& p) { return std::find(only->begin(), only->end(), p.key) != only->end(); };
+      auto split = std::stable_partition(done_.begin(), done_.end(), [&](const Prepared& p) { return !wanted(p); });
+      ready.assign(std::make_move_iterator(split), std::make_move_iterator(done_.end()));
+      done_.erase(split, done_.end());
+    }
   }
   for (Prepared& p : ready) {
     SDL_Texture* texture = p.surface ? SDL_CreateTextureFromSurface(sdl_, p.surface) : nullptr;
@@ -656,21 +681,15 @@ void Renderer::prepare_screens(const shell::Library& library, const std::vector<
       for (PictureKey& key : screen_pictures(library, global, scale_, later_frames))
         if (keys.insert(key).second) wanted.push_back(std::move(key));
   ahead_keys_ = std::move(keys);
-  // What was made ahead for screens that are no longer ahead goes.
-  for (auto it = pictures_.begin(); it != pictures_.end();) {
-    if (it->second.used == draws_ || ahead_keys_.count(it->first)) {
-      ++it;
-      continue;
-    }
-    picture_bytes_ -= it->second.bytes;
-    discard(it->second.texture);
-    it = pictures_.erase(it);
-  }
+  auto bytes = [](const PictureKey& k) { return 4ll * std::get<1>(k) * std::get<2>(k); };
+  long long queued = 0;
   {
     std::lock_guard lock(mutex_);
     ahead_.clear();
-    auto bytes = [](const PictureKey& k) { return 4ll * std::get<1>(k) * std::get<2>(k); };
-    long long room = kPictureBudget - picture_bytes_;
+    // Room beside what the screen shown uses and what the workers make for it.
+    long long room = kPictureBudget;
+    for (const auto& [key, t] : pictures_)
+      if (t.used == draws_ || ahead_keys_.count(key)) room -= t.bytes;
     for (const PictureKey& k : in_flight_) room -= bytes(k);
     for (const PictureKey& k : urgent_) room -= bytes(k);
     for (const PictureKey& key : wanted) {
@@ -679,10 +698,25 @@ void Renderer::prepare_screens(const shell::Library& library, const std::vector<
         continue;
       if (bytes(key) > room) continue;  // a smaller one further on may still fit
       room -= bytes(key);
+      queued += bytes(key);
       ahead_.push_back(key);
     }
-    if (ahead_.empty()) return;
+    for (const PictureKey& k : in_flight_) queued += bytes(k);
+    for (const PictureKey& k : urgent_) queued += bytes(k);
   }
+  // Making room: the pictures shown longest ago go first, those of the
+  // screen shown and of the screens ahead never.
+  std::vector<std::map<PictureKey, PictureTexture>::iterator> old;
+  for (auto it = pictures_.begin(); it != pictures_.end(); ++it)
+    if (it->second.used != draws_ && !ahead_keys_.count(it->first)) old.push_back(it);
+  std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a->second.used < b->second.used; });
+  for (auto it : old) {
+    if (picture_bytes_ + queued <= kPictureBudget) break;
+    picture_bytes_ -= it->second.bytes;
+    discard(it->second.texture);
+    pictures_.erase(it);
+  }
+  if (ahead_.empty()) return;
   start_workers();
   work_cv_.notify_all();
 }

@@ -78,7 +78,7 @@ class Renderer {
   void prepare_screens(const shell::Library& library, const std::vector<int>& screens);
   // Makes textures, on this thread, of what the workers finished, and lets
   // their pixels go; true when any came. The next update() draws them.
-  bool adopt_prepared();
+  bool adopt_prepared() { return adopt_prepared(nullptr); }
   // Waits until the workers have nothing left to do, then adopts.
   void finish_preparing();
   // Called on a worker thread whenever pictures are ready to adopt (the
@@ -153,6 +153,7 @@ class Renderer {
   // Takes out of the queues what this thread is about to make itself, and
   // waits for what a worker is already making.
   void claim(std::vector<PictureKey>& keys);
+  bool adopt_prepared(const std::vector<PictureKey>* only);  // those keys only, or all
   struct Prepared {
     PictureKey key;
     SDL_Surface* surface;

@@ -126,6 +126,9 @@ TEST(RendererAhead, AfterATapTheNextScreensPicturesAreAlreadyMade) {
   }
 }
 
+// The kitchens' dashed drop mark (kitchen_tanda) comes out of SDL_image a
+// little different from one rasterising to the next, so the screens compared
+// pixel for pixel here are screens without it.
 TEST(RendererAhead, ANewSizeIsDrawnAtOnceFromTheOldPicturesThenSharp) {
   struct Case {
     const char* scene;
@@ -135,7 +138,7 @@ TEST(RendererAhead, ANewSizeIsDrawnAtOnceFromTheOldPicturesThenSharp) {
   const Case cases[] = {
       {"menu", 1, 1.0, 1.5},
       {"bolu", 3, 1.5, 1.0},
-      {"masak lumpia", 1, 1.0, 1.5},
+      {"game", 1, 1.0, 1.5},
       {"resep", 2, 0.75, 1.5},
   };
   for (const Case& c : cases) {
@@ -162,8 +165,12 @@ TEST(RendererAhead, ANewSizeIsDrawnAtOnceFromTheOldPicturesThenSharp) {
     std::set<Key> wanted;
     shown_pictures(stage.root(), c.to, wanted);
     for (const auto& [name, pw, ph] : wanted) EXPECT_TRUE(renderer.has_picture(name, pw, ph)) << name;
-    // Only what changed is painted over the scaled frame, as the window does.
-    for (const SDL_Rect& r : sharp.rects) {
+    // Only what changed, within the window, is painted over the scaled
+    // frame, as the window does.
+    const SDL_Rect whole{0, 0, w, h};
+    for (const SDL_Rect& damaged : sharp.rects) {
+      SDL_Rect r;
+      if (!SDL_IntersectRect(&damaged, &whole, &r)) continue;
       SDL_RenderSetClipRect(canvas.sdl, &r);
       SDL_SetRenderDrawColor(canvas.sdl, 255, 244, 220, 255);
       SDL_RenderFillRect(canvas.sdl, &r);
