@@ -448,7 +448,7 @@ int SdlPlatform::run() {
     draw_if_changed();
     // Once a new screen or a new size is on view, the pictures of the
     // screens it can lead to are made in the background.
-    if (presented_) prepare_ahead(letterbox().scale);
+    if (presented_) prepare_ahead();
     update_cursor();
     // Decoding the sounds takes about as long as everything before the
     // first frame; the window shows first, the title music follows.
@@ -659,6 +659,7 @@ void SdlPlatform::draw_if_changed() {
   const SDL_Rect paper{int(b.ox), int(b.oy), int(std::lround(kStageWidth * b.scale)),
                        int(std::lround(kStageHeight * b.scale))};
   const Renderer::Damage damage = renderer_->update(stage, b.scale, b.ox, b.oy);
+  drawn_scale_ = b.scale;
   if (dirty_ || damage.all || !keeps_picture_) {
     set_color(sdl_renderer_, kBars);
     SDL_RenderClear(sdl_renderer_);
@@ -710,8 +711,10 @@ void SdlPlatform::draw_if_changed() {
   }
 }
 
-void SdlPlatform::prepare_ahead(double scale) {
-  const std::pair<int, double> now{game_->stage().screen().global, scale};
+// At the scale last drawn: the window may have a new size that no frame
+// has shown yet.
+void SdlPlatform::prepare_ahead() {
+  const std::pair<int, double> now{game_->stage().screen().global, drawn_scale_};
   if (now == prepared_for_) return;
   prepared_for_ = now;
   renderer_->prepare_screens(game_->stage().library(), game_->screens_ahead());
