@@ -17,7 +17,7 @@ void EventClock::add_sound_end(int playback, Ms length_ms) {
   sound_ends_[playback] = {now_ + (length_ms < 1 ? 1 : length_ms), seq_++};
 }
 
-std::optional<EventClock::Due> EventClock::next_due(Ms until) const {
+std::optional<EventClock::Due> EventClock::next_due(Ms until, bool frames) const {
   std::optional<Due> best;
   long best_seq = 0;
   auto consider = [&](Ms at, Kind kind, int id, long seq) {
@@ -29,7 +29,7 @@ std::optional<EventClock::Due> EventClock::next_due(Ms until) const {
   };
   for (const auto& [id, t] : timers_) consider(t.next, Kind::Timer, id, t.seq);
   for (const auto& [id, s] : sound_ends_) consider(s.at, Kind::SoundEnd, id, s.seq);
-  consider(next_frame_, Kind::Frame, 0, 0);
+  if (frames) consider(next_frame_, Kind::Frame, 0, 0);
   return best;
 }
 

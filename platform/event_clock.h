@@ -30,8 +30,9 @@ class EventClock {
   void add_sound_end(int playback, Ms length_ms);
   void remove_all_sound_ends() { sound_ends_.clear(); }
 
-  // The earliest event due at or before `until`, if any.
-  std::optional<Due> next_due(Ms until) const;
+  // The earliest event due at or before `until`, if any; without frame
+  // ticks, the earliest countdown tick or sound end.
+  std::optional<Due> next_due(Ms until, bool frames = true) const;
   // Moves the clock to the event and schedules its successor (timers and
   // frame ticks repeat; a sound ends once).
   void consume(const Due& due);

@@ -21,6 +21,10 @@ int main(int, char*[]) {
   // One heap for every thread: the helpers that load and rasterise would
   // each keep an arena of their own, megabytes that nothing reuses.
   mallopt(M_ARENA_MAX, 1);
+  // Pixels come in blocks of hundreds of kilobytes and are let go of as soon
+  // as their texture is made: each block gets pages of its own, given back
+  // when freed, rather than heap that stays with the process for good.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
   platform::keep_dbus_from_starting_a_bus();  // while this is the only thread
   // The artwork is read on a second thread while this one opens the window.

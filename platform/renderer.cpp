@@ -13,6 +13,12 @@
 
 #include "artwork/embedded.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -33,11 +39,22 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
 }
 
 Renderer::~Renderer() {
+  stop_workers();
   clear_cache();
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
 }
 
+void Renderer::discard(SDL_Texture* t) {
+  if (t) discarded_.push_back(t);
+}
+
+void Renderer::destroy_discarded() {
+  for (SDL_Texture* t : discarded_) SDL_DestroyTexture(t);
+  discarded_.clear();
+}
+
 void Renderer::clear_cache() {
+  destroy_discarded();
   for (auto& [key, t] : pictures_) SDL_DestroyTexture(t.texture);
   for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
   pictures_.clear();
@@ -46,21 +63,27 @@ void Renderer::clear_cache() {
 }
 
 void Renderer::trim_cache() {
-  if (picture_bytes_ > kPictureBudget) {
+  auto drop_pictures = [this](auto&& unwanted) {
     for (auto it = pictures_.begin(); it != pictures_.end();) {
-      if (it->second.used == draws_) {
+      if (it->second.used == draws_ || !unwanted(*it)) {
         ++it;
         continue;
       }
       picture_bytes_ -= it->second.bytes;
-      SDL_DestroyTexture(it->second.texture);
+      discard(it->second.texture);
       it = pictures_.erase(it);
     }
-  }
+  };
+  // Pictures made for an earlier window size go once nothing is drawn from them.
+  drop_pictures([this](const auto& entry) { return entry.second.scale != scale_; });
+  // Over budget, the pictures made ahead go last.
+  if (picture_bytes_ > kPictureBudget)
+    drop_pictures([this](const auto& entry) { return !ahead_keys_.count(entry.first); });
+  if (picture_bytes_ > kPictureBudget) drop_pictures([](const auto&) { return true; });
   if (texts_.size() > kTextBudget) {
     std::erase_if(texts_, [this](const auto& entry) {
       if (entry.second.used == draws_) return false;
-      SDL_DestroyTexture(entry.second.texture);
+      discard(entry.second.texture);
       return true;
     });
   }
@@ -110,10 +133,30 @@ SDL_Surface* rasterise(const std::string& name, int w, int h) {
 
 }  // namespace
 
-SDL_Texture* Renderer::picture(const std::string& name, int w, int h) {
+bool Renderer::has_picture(const std::string& name, int w, int h) const {
+  return pictures_.count(std::make_tuple(name, w, h)) > 0;
+}
+
+SDL_Texture* Renderer::stand_in(const std::string& name) {
+  PictureTexture* best = nullptr;
+  for (auto it = pictures_.lower_bound(std::make_tuple(name, 0, 0));
+       it != pictures_.end() && std::get<0>(it->first) == name; ++it)
+    if (it->second.texture && it->second.scale != scale_ && (!best || it->second.bytes > best->bytes))
+      best = &it->second;
+  if (!best) return nullptr;
+  best->used = draws_;
+  return best->texture;
+}
+
+SDL_Texture* Renderer::picture(const std::string& name, int w, int h, bool* stood_in) {
   auto key = std::make_tuple(name, w, h);
   auto it = pictures_.find(key);
   if (it == pictures_.end()) {
+    if (SDL_Texture* t = stand_in(name)) {  // its own is on its way
+      if (stood_in) *stood_in = true;
+      scaled_stand_ins_ = true;
+      return t;
+    }
     SDL_Texture* texture = nullptr;
     ++pictures_made_;
     if (SDL_Surface* s = rasterise(name, w, h)) {
@@ -129,8 +172,12 @@ SDL_Texture* Renderer::picture(const std::string& name, int w, int h) {
 std::map<Renderer::PictureKey, Renderer::PictureTexture>::iterator Renderer::keep_picture(const PictureKey& key,
                                                                                            SDL_Texture* texture) {
   long long bytes = texture ? 4ll * std::get<1>(key) * std::get<2>(key) : 0;
+  if (auto old = pictures_.find(key); old != pictures_.end()) {
+    picture_bytes_ -= old->second.bytes;
+    discard(old->second.texture);
+  }
   picture_bytes_ += bytes;
-  return pictures_.insert_or_assign(key, PictureTexture{texture, bytes, draws_}).first;
+  return pictures_.insert_or_assign(key, PictureTexture{texture, bytes, draws_, scale_}).first;
 }
 
 void Renderer::find_missing(const shell::Element& e, std::vector<PictureKey>& missing) const {
@@ -148,9 +195,28 @@ void Renderer::find_missing(const shell::Element& e, std::vector<PictureKey>& mi
 // rasterising them is most of the time it takes to show them: they are
 // rasterised side by side, one thread per core, the biggest first. Only the
 // textures are made on this thread, as SDL's renderers require.
+// After a change of scale the pictures at the old size stand in, drawn
+// scaled, and the workers make the new ones.
 void Renderer::rasterise_missing(const shell::Stage& stage) {
-  std::vector<PictureKey> missing;
+  std::vector<PictureKey> missing, later;
   find_missing(stage.root(), missing);
+  // What the workers finished for this frame is taken as it is; the rest of
+  // their work waits for the window's quiet moments.
+  if (!missing.empty()) {
+    adopt_prepared(&missing);
+    std::erase_if(missing, [this](const PictureKey& k) { return pictures_.count(k) > 0; });
+  }
+  std::erase_if(missing, [&](const PictureKey& key) {
+    for (auto it = pictures_.lower_bound(std::make_tuple(std::get<0>(key), 0, 0));
+         it != pictures_.end() && std::get<0>(it->first) == std::get<0>(key); ++it)
+      if (it->second.texture && it->second.scale != scale_) {
+        later.push_back(key);
+        return true;
+      }
+    return false;
+  });
+  queue_urgent(later);
+  claim(missing);
   if (missing.size() < 2) return;  // picture() makes the one on its own
   pictures_made_ += int(missing.size());
   std::sort(missing.begin(), missing.end(), [](const PictureKey& a, const PictureKey& b) {
@@ -316,7 +382,10 @@ Renderer::Damage Renderer::damage_since_last() const {
 
 void Renderer::picture(const shell::Placement& p, int w, int h, const shell::Rect& r, const Look& look,
                        double angle, bool smooth) {
-  draw_texture(picture(p.ref, w, h), r, look, angle, smooth);
+  // A picture not yet made at this size stands in at the size it has, scaled.
+  bool stood_in = false;
+  SDL_Texture* t = picture(p.ref, w, h, &stood_in);
+  draw_texture(t, r, look, angle, stood_in || smooth);
 }
 
 bool Renderer::text_size(const shell::Placement& p, const std::string& s, int px, int wrap_px, int& w, int& h) {
@@ -373,13 +442,20 @@ void Renderer::ring(const shell::Rect& r, double radius, double width, Colour c)
 }
 
 Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, double ox, double oy) {
-  if (scale != scale_) clear_cache();
+  if (scale != scale_) {
+    // Texts are remade at once; pictures at the old size stand in for theirs.
+    for (auto& [key, t] : texts_) discard(t.texture);
+    texts_.clear();
+    std::lock_guard lock(mutex_);
+    ahead_.clear();  // sized for the old scale
+  }
   const bool moved = !placed_ || scale != scale_ || ox != ox_ || oy != oy_;
   scale_ = scale;
   ox_ = ox;
   oy_ = oy;
   ++draws_;
   pictures_made_ = 0;
+  scaled_stand_ins_ = false;
   rasterise_missing(stage);
   last_items_.swap(items_);
   items_.clear();
@@ -389,13 +465,206 @@ Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, doubl
   if (moved) d.all = true;
   else d = damage_since_last();
   placed_ = true;
-  last_items_.clear();  // its textures may be gone with the trim
+  last_items_.clear();
+  // Textures let go of since the last update lived on until the lists were
+  // compared, so that no new texture could take an address that the last
+  // frame's list still names.
+  destroy_discarded();
   return d;
 }
 
 void Renderer::paint(const SDL_Rect* region) {
   for (const Item& item : items_)
     if (!region || overlap(item.bounds, *region)) emit(item);
+}
+
+// ---- pictures made ahead ----------------------------------------------------
+
+std::vector<Renderer::PictureKey> Renderer::screen_pictures(const shell::Library& library, int global, double scale,
+                                                           bool later_frames) {
+  std::vector<PictureKey> out;
+  // A screen enters with every clip and control on its frame 1; scripts and
+  // taps may move them to their other frames.
+  auto walk = [&](auto&& self, const std::vector<shell::Placement>& placements, int frame, int depth) -> void {
+    for (const shell::Placement& p : placements) {
+      if (frame > 0 && !p.covers(frame)) continue;
+      if (p.type == shell::PlacementType::Picture) {
+        out.emplace_back(p.ref, raster_w(p, scale), raster_h(p, scale));
+      } else if (p.type == shell::PlacementType::Symbol && depth < 16) {
+        if (const shell::Symbol* s = library.symbol(p.ref)) self(self, s->placements, later_frames ? 0 : 1, depth + 1);
+      }
+    }
+  };
+  walk(walk, library.stage.placements, global, 0);
+  return out;
+}
+
+void Renderer::on_prepared(std::function<void()> notify) {
+  std::lock_guard lock(mutex_);
+  notify_ = std::move(notify);
+}
+
+void Renderer::start_workers() {
+  if (!workers_.empty()) return;
+  // Two at most, and behind the window's own thread, so that drawing the
+  // screen shown keeps its pace while they work.
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  for (unsigned i = 0; i < std::min(cores - 1, 2u); ++i) workers_.emplace_back([this] {
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+#endif
+    work();
+  });
+}
+
+void Renderer::stop_workers() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    urgent_.clear();
+    ahead_.clear();
+  }
+  work_cv_.notify_all();
+  for (std::thread& t : workers_) t.join();
+  workers_.clear();
+  for (Prepared& p : done_)
+    if (p.surface) SDL_FreeSurface(p.surface);
+  done_.clear();
+}
+
+void Renderer::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_cv_.wait(lock, [this] { return stopping_ || !urgent_.empty() || !ahead_.empty(); });
+    if (stopping_) return;
+    const bool urgent = !urgent_.empty();
+    std::deque<PictureKey>& queue = urgent ? urgent_ : ahead_;
+    PictureKey key = std::move(queue.front());
+    queue.pop_front();
+    in_flight_.insert(key);
+    lock.unlock();
+    SDL_Surface* surface = rasterise(std::get<0>(key), std::get<1>(key), std::get<2>(key));
+    lock.lock();
+    in_flight_.erase(key);
+    done_.push_back({std::move(key), surface});
+    done_cv_.notify_all();
+    // The window hears once the shown screen's pictures are all there, and
+    // once everything is.
+    const bool idle = in_flight_.empty() && urgent_.empty() && ahead_.empty();
+    if (notify_ && ((urgent && urgent_.empty()) || idle)) notify_();
+  }
+}
+
+void Renderer::queue_urgent(const std::vector<PictureKey>& keys) {
+  if (keys.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    for (const PictureKey& key : keys) {
+      std::erase(ahead_, key);
+      if (!in_flight_.count(key) && std::find(urgent_.begin(), urgent_.end(), key) == urgent_.end())
+        urgent_.push_back(key);
+    }
+  }
+  start_workers();
+  work_cv_.notify_all();
+}
+
+void Renderer::claim(std::vector<PictureKey>& keys) {
+  if (keys.empty()) return;
+  {
+    std::unique_lock lock(mutex_);
+    for (const PictureKey& key : keys) {
+      std::erase(urgent_, key);
+      std::erase(ahead_, key);
+    }
+    done_cv_.wait(lock, [&] {
+      return std::none_of(keys.begin(), keys.end(), [&](const PictureKey& k) { return in_flight_.count(k) > 0; });
+    });
+  }
+  adopt_prepared(&keys);
+  std::erase_if(keys, [this](const PictureKey& k) { return pictures_.count(k) > 0; });
+}
+
+bool Renderer::adopt_prepared(const std::vector<PictureKey>* only) {
+  std::vector<Prepared> ready;
+  {
+    std::lock_guard lock(mutex_);
+    if (!only) {
+      ready.swap(done_);
+    } else {
+      auto wanted = [only](const Prepared& p) { return std::find(only->begin(), only->end(), p.key) != only->end(); };
+      auto split = std::stable_partition(done_.begin(), done_.end(), [&](const Prepared& p) { return !wanted(p); });
+      ready.assign(std::make_move_iterator(split), std::make_move_iterator(done_.end()));
+      done_.erase(split, done_.end());
+    }
+  }
+  for (Prepared& p : ready) {
+    SDL_Texture* texture = p.surface ? SDL_CreateTextureFromSurface(sdl_, p.surface) : nullptr;
+    if (p.surface) SDL_FreeSurface(p.surface);
+    auto it = keep_picture(p.key, texture);
+    it->second.used = 0;  // until a draw shows it
+  }
+  return !ready.empty();
+}
+
+void Renderer::finish_preparing() {
+  {
+    std::unique_lock lock(mutex_);
+    done_cv_.wait(lock, [this] { return in_flight_.empty() && urgent_.empty() && ahead_.empty(); });
+  }
+  adopt_prepared();
+}
+
+void Renderer::prepare_screens(const shell::Library& library, const std::vector<int>& screens) {
+  if (scale_ <= 0) return;
+  adopt_prepared();
+  std::vector<PictureKey> wanted;
+  std::set<PictureKey> keys;
+  // What the screens show as they are entered comes first, then what their
+  // clips show on their other frames.
+  for (bool later_frames : {false, true})
+    for (int global : screens)
+      for (PictureKey& key : screen_pictures(library, global, scale_, later_frames))
+        if (keys.insert(key).second) wanted.push_back(std::move(key));
+  ahead_keys_ = std::move(keys);
+  auto bytes = [](const PictureKey& k) { return 4ll * std::get<1>(k) * std::get<2>(k); };
+  long long queued = 0;
+  {
+    std::lock_guard lock(mutex_);
+    ahead_.clear();
+    // Room beside what the screen shown uses and what the workers make for it.
+    long long room = kPictureBudget;
+    for (const auto& [key, t] : pictures_)
+      if (t.used == draws_ || ahead_keys_.count(key)) room -= t.bytes;
+    for (const PictureKey& k : in_flight_) room -= bytes(k);
+    for (const PictureKey& k : urgent_) room -= bytes(k);
+    for (const PictureKey& key : wanted) {
+      if (pictures_.count(key) || in_flight_.count(key) ||
+          std::find(urgent_.begin(), urgent_.end(), key) != urgent_.end())
+        continue;
+      if (bytes(key) > room) continue;  // a smaller one further on may still fit
+      room -= bytes(key);
+      queued += bytes(key);
+      ahead_.push_back(key);
+    }
+    for (const PictureKey& k : in_flight_) queued += bytes(k);
+    for (const PictureKey& k : urgent_) queued += bytes(k);
+  }
+  // Making room: the pictures shown longest ago go first, those of the
+  // screen shown and of the screens ahead never.
+  std::vector<std::map<PictureKey, PictureTexture>::iterator> old;
+  for (auto it = pictures_.begin(); it != pictures_.end(); ++it)
+    if (it->second.used != draws_ && !ahead_keys_.count(it->first)) old.push_back(it);
+  std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a->second.used < b->second.used; });
+  for (auto it : old) {
+    if (picture_bytes_ + queued <= kPictureBudget) break;
+    picture_bytes_ -= it->second.bytes;
+    discard(it->second.texture);
+    pictures_.erase(it);
+  }
+  if (ahead_.empty()) return;
+  start_workers();
+  work_cv_.notify_all();
 }
 
 bool save_shot(const shell::Stage& stage, const std::string& file, std::string& error) {

@@ -9,9 +9,15 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -61,6 +67,31 @@ class Renderer : private Painter {
   size_t cached_texts() const { return texts_.size(); }
   // How many pictures the last draw had to rasterise itself.
   int pictures_made() const { return pictures_made_; }
+  // Whether a picture at that pixel size has its texture.
+  bool has_picture(const std::string& name, int w, int h) const;
+
+  // Pictures made ahead of time, on worker threads, so that a tap or a new
+  // window size never waits for them: the pictures of the screens that may
+  // come next (global numbers, likeliest first), at the scale of the last
+  // update, as many as fit in the budget beside what the shown screen uses.
+  // Pictures prepared for screens no longer ahead are let go. After a change
+  // of scale the screen shown is drawn from its pictures at the old size,
+  // scaled, while its new ones are made the same way.
+  void prepare_screens(const shell::Library& library, const std::vector<int>& screens);
+  // Makes textures, on this thread, of what the workers finished, and lets
+  // their pixels go; true when any came. The next update() draws them.
+  bool adopt_prepared() { return adopt_prepared(nullptr); }
+  // Waits until the workers have nothing left to do, then adopts.
+  void finish_preparing();
+  // Called on a worker thread whenever pictures are ready to adopt (the
+  // window wakes itself with an event).
+  void on_prepared(std::function<void()> notify);
+  // The pictures a screen of the library shows when it is entered, at the
+  // pixel sizes they are rasterised at for this scale; with later_frames,
+  // also those on every frame of its clips and controls.
+  using PictureKey = std::tuple<std::string, int, int>;  // name, pixel width, pixel height
+  static std::vector<PictureKey> screen_pictures(const shell::Library& library, int global, double scale,
+                                                 bool later_frames = false);
 
  private:
   // Painter
@@ -87,25 +118,56 @@ class Renderer : private Painter {
   };
   void emit(const Item& item);
   Damage damage_since_last() const;
-  using PictureKey = std::tuple<std::string, int, int>;  // name, pixel width, pixel height
   struct PictureTexture {
     SDL_Texture* texture;
     long long bytes;
     unsigned long used;  // the draw that used it last
+    double scale;        // the scale it was made for
   };
   struct TextTexture {
     SDL_Texture* texture;
     int w, h;
     unsigned long used;
   };
-  SDL_Texture* picture(const std::string& name, int w, int h);
+  SDL_Texture* picture(const std::string& name, int w, int h, bool* stood_in = nullptr);
+  // A texture of the same picture at another size, to draw scaled meanwhile.
+  SDL_Texture* stand_in(const std::string& name);
   std::map<PictureKey, PictureTexture>::iterator keep_picture(const PictureKey& key, SDL_Texture* texture);
   void find_missing(const shell::Element& e, std::vector<PictureKey>& missing) const;
   void rasterise_missing(const shell::Stage& stage);
   SDL_Texture* text_texture(const shell::Placement& p, const std::string& s, int px, int w, int& tw, int& th);
   TTF_Font* font(bool bold, int px);
   void clear_cache();
+  // Textures are destroyed only once update() has compared the lists.
+  void discard(SDL_Texture* t);
+  void destroy_discarded();
+  std::vector<SDL_Texture*> discarded_;
   void trim_cache();  // after a draw, when over budget: drops what it did not use
+
+  // The workers: they take the shown screen's pictures first, then those of
+  // the screens ahead, and leave the surfaces in done_.
+  void start_workers();
+  void stop_workers();
+  void work();
+  void queue_urgent(const std::vector<PictureKey>& keys);
+  // Takes out of the queues what this thread is about to make itself, and
+  // waits for what a worker is already making.
+  void claim(std::vector<PictureKey>& keys);
+  bool adopt_prepared(const std::vector<PictureKey>* only);  // those keys only, or all
+  struct Prepared {
+    PictureKey key;
+    SDL_Surface* surface;
+  };
+  std::mutex mutex_;
+  std::condition_variable work_cv_, done_cv_;
+  std::deque<PictureKey> urgent_, ahead_;
+  std::set<PictureKey> in_flight_;
+  std::vector<Prepared> done_;
+  std::function<void()> notify_;
+  std::vector<std::thread> workers_;
+  bool stopping_ = false;
+  std::set<PictureKey> ahead_keys_;  // what the screens ahead need
+  bool scaled_stand_ins_ = false;    // the last update drew some
 
   SDL_Renderer* sdl_;
   double scale_ = 0, ox_ = 0, oy_ = 0;

@@ -112,6 +112,23 @@ bool session_bus_known() {
 
 void set_color(SDL_Renderer* r, SDL_Color c) { SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a); }
 
+// The event by which the renderer's workers say that pictures are ready.
+Uint32 pictures_event() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+std::unique_ptr<Renderer> make_renderer(SDL_Renderer* sdl) {
+  auto renderer = std::make_unique<Renderer>(sdl);
+  if (pictures_event() != Uint32(-1))
+    renderer->on_prepared([] {  // on a worker thread
+      SDL_Event e{};
+      e.type = pictures_event();
+      SDL_PushEvent(&e);
+    });
+  return renderer;
+}
+
 }  // namespace
 
 void keep_dbus_from_starting_a_bus() {
@@ -172,7 +189,7 @@ bool SdlPlatform::open(std::string& error) {
   SDL_SetWindowMinimumSize(window_, kStageWidth / 4, kStageHeight / 4);
   set_icon();
   if (!create_renderer(error)) return false;
-  renderer_ = std::make_unique<Renderer>(sdl_renderer_);
+  renderer_ = make_renderer(sdl_renderer_);
   // Warm and dark from the start, not black, while the artwork gets ready.
   set_color(sdl_renderer_, kBars);
   SDL_RenderClear(sdl_renderer_);
@@ -402,10 +419,17 @@ void SdlPlatform::catch_up() {
   if (running()) clock_.advance_to(now);
 }
 
+// While no tick would change what is drawn (nothing plays on view, no
+// watcher looks), the window sleeps until the next countdown tick or sound
+// end, or an input event, and catch_up() then delivers the ticks held back,
+// in order, before it. The sleep stays under a second, within which
+// catch_up() keeps every tick.
 int SdlPlatform::ms_until_next_due() const {
-  auto due = clock_.next_due(std::numeric_limits<EventClock::Ms>::max());
-  EventClock::Ms wait = due ? due->at - elapsed() : 1000;
-  return int(std::clamp<EventClock::Ms>(wait, 0, 1000));
+  constexpr EventClock::Ms kLongestSleep = 900;
+  const bool hold_ticks = game_ && game_->stage().ticks_unseen();
+  auto due = clock_.next_due(std::numeric_limits<EventClock::Ms>::max(), !hold_ticks);
+  EventClock::Ms wait = due ? due->at - elapsed() : kLongestSleep;
+  return int(std::clamp<EventClock::Ms>(wait, 0, kLongestSleep));
 }
 
 int SdlPlatform::run() {
@@ -422,6 +446,9 @@ int SdlPlatform::run() {
     }
     if (!running()) break;
     draw_if_changed();
+    // Once a new screen or a new size is on view, the pictures of the
+    // screens it can lead to are made in the background.
+    if (presented_) prepare_ahead();
     update_cursor();
     // Decoding the sounds takes about as long as everything before the
     // first frame; the window shows first, the title music follows.
@@ -518,7 +545,8 @@ void SdlPlatform::handle(const SDL_Event& event) {
       break;
     case SDL_RENDER_TARGETS_RESET: dirty_ = true; break;
     case SDL_RENDER_DEVICE_RESET:  // every texture is gone: rasterise afresh
-      renderer_ = std::make_unique<Renderer>(sdl_renderer_);
+      renderer_ = make_renderer(sdl_renderer_);
+      prepared_for_ = {};
       dirty_ = true;
       break;
     case SDL_KEYDOWN:
@@ -568,7 +596,13 @@ void SdlPlatform::handle(const SDL_Event& event) {
       if (running()) pointer_gone();
       break;
     default:
-      if (shell::PlaybackId id = sound_.ended(event)) game_->sound_completed(id);
+      if (event.type == pictures_event()) {
+        // Textures of what the workers made; the screen shown may now be
+        // drawn sharp where it was drawn from pictures of the old size.
+        if (renderer_->adopt_prepared()) pictures_came_ = true;
+      } else if (shell::PlaybackId id = sound_.ended(event)) {
+        game_->sound_completed(id);
+      }
       break;
   }
 }
@@ -614,16 +648,18 @@ void SdlPlatform::set_full_screen(bool full) {
 
 void SdlPlatform::draw_if_changed() {
   const shell::Stage& stage = game_->stage();
-  if (!dirty_ && stage.revision() == drawn_revision_) return;
+  if (!dirty_ && !pictures_came_ && stage.revision() == drawn_revision_) return;
   if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;  // drawn on return
   Letterbox b = letterbox();
   if (b.w <= 0 || b.h <= 0) return;
+  pictures_came_ = false;
 
   const long long draw_start = ms_since_start();
   const auto frame_start = std::chrono::steady_clock::now();
   const SDL_Rect paper{int(b.ox), int(b.oy), int(std::lround(kStageWidth * b.scale)),
                        int(std::lround(kStageHeight * b.scale))};
   const Renderer::Damage damage = renderer_->update(stage, b.scale, b.ox, b.oy);
+  drawn_scale_ = b.scale;
   if (dirty_ || damage.all || !keeps_picture_) {
     set_color(sdl_renderer_, kBars);
     SDL_RenderClear(sdl_renderer_);
@@ -673,6 +709,15 @@ void SdlPlatform::draw_if_changed() {
                    now, timing_.open_start, timing_.open_end, draw_start, now, renderer_name().c_str(), b.w, b.h);
     }
   }
+}
+
+// At the scale last drawn: the window may have a new size that no frame
+// has shown yet.
+void SdlPlatform::prepare_ahead() {
+  const std::pair<int, double> now{game_->stage().screen().global, drawn_scale_};
+  if (now == prepared_for_) return;
+  prepared_for_ = now;
+  renderer_->prepare_screens(game_->stage().library(), game_->screens_ahead());
 }
 
 void SdlPlatform::take_tour_step() {

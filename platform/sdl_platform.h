@@ -155,6 +155,7 @@ class SdlPlatform : public shell::Platform {
   void handle(const SDL_Event& event);
   void handle_key(const SDL_KeyboardEvent& key);  // the game's keys: focus and pressing
   void draw_if_changed();
+  void prepare_ahead();  // once per screen and scale drawn
   void take_tour_step();  // DAPUR_TOUR: what falls due now
   void update_cursor();
   bool running() const { return !exit_code_.has_value(); }
@@ -180,6 +181,9 @@ class SdlPlatform : public shell::Platform {
   unsigned long drawn_revision_ = 0;
   bool dirty_ = true;  // the window needs a redraw whatever the stage says
   bool presented_ = false;
+  bool pictures_came_ = false;  // new textures to draw, whatever the stage says
+  std::pair<int, double> prepared_for_{};  // screen and scale made ready for
+  double drawn_scale_ = 0;
   long frames_drawn_ = 0;
   bool report_timing_ = false;  // DAPUR_TIMING=1: how long the first frame took, on stderr
   bool report_frames_ = false;  // DAPUR_FRAME_TIMES=1: every frame's cost, on stderr

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/game_state.h"
 #include "shell/platform.h"
@@ -39,6 +40,14 @@ class Game {
   // Goes to scene/n as an action would (the review aid of the driver);
   // false outside the scene table.
   bool navigate(std::string_view scene, int n);
+
+  // The screens (global numbers) that the one shown may lead to, likeliest
+  // first: those its shown controls go to, then the next, the one after and
+  // the previous screen of its scene, where step arrows, countdowns and
+  // quiz results go, then the rest of its scene and, in a snack's lesson or
+  // kitchen, its game list. The window prepares their pictures ahead of
+  // time, as many as its memory allows.
+  std::vector<int> screens_ahead() const;
 
   // ---- for the scripts -----------------------------------------------------
   Stage& stage() { return stage_; }

@@ -444,6 +444,20 @@ void Stage::tick() {
   }
 }
 
+bool Stage::ticks_unseen() const {
+  if (!watchers_.empty() || !wrong_marks_.empty()) return false;
+  std::function<bool(const Element&)> quiet = [&](const Element& e) {
+    for (const auto& c : e.children_) {
+      if (c->kind_ == Kind::Clip && c->playing_ && c->frame_count() > 1 &&
+          (on_view(*c) || frame_actions_.count(c->symbol_->behaviour())))
+        return false;
+      if (!quiet(*c)) return false;
+    }
+    return true;
+  };
+  return quiet(*root_);
+}
+
 // ---- pointer -------------------------------------------------------------------
 
 Element* Stage::bound_ancestor(Element* e, Event ev) const {

@@ -107,6 +107,12 @@ class Stage {
 
   // ---- time and pointer --------------------------------------------------
   void tick();
+  // Whether ticks from now until the next outside event (a tap, a key, a
+  // timer, a sound's end) would change nothing that is drawn: no watcher
+  // runs, no cross is shown, and every playing clip is out of view and has
+  // no frame scripts. The window may then hold its ticks back and deliver
+  // them, in order, just before that next event.
+  bool ticks_unseen() const;
   void press(double x, double y);
   void move(double x, double y);
   void release(double x, double y);

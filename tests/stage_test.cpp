@@ -2,6 +2,7 @@
 // continuing elements, bindings, input, frame actions, ticks and watchers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -372,6 +373,59 @@ TEST_F(StageTest, HitBoxFollowsWhatTheElementShows) {
   EXPECT_EQ(b.b, 450);
   stage.hide(stage.find("turn"));
   EXPECT_EQ(stage.box(*view).b, 350) << "hidden content has no hit box";
+}
+
+// Whether the window may hold its ticks back: only while no tick would
+// change what is drawn. Each case sets the title screen up, asks, and then
+// ticks: when ticks were said to be unseen, no tick moves the revision.
+TEST(StageTicks, AreUnseenOnlyWhileNothingOnViewMoves) {
+  struct Fresh {
+    shell::Library lib = fixture::library({{"menu", kMenu}}, kSymbols);
+    Stage stage{lib};
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Fresh&)> set_up;
+    bool unseen;
+  };
+  const Case cases[] = {
+      {"a clip plays on view", [](Fresh&) {}, false},
+      {"the playing clip is hidden", [](Fresh& t) { t.stage.hide("spin"); }, true},
+      {"the clip rests on view", [](Fresh& t) { t.stage.stop_on("spin", 2); }, true},
+      {"a watcher runs", [](Fresh& t) {
+         t.stage.stop_on("spin", 1);
+         t.stage.start_watcher("w", [] {});
+       }, false},
+      {"a cross is shown", [](Fresh& t) {
+         t.stage.stop_on("spin", 1);
+         t.stage.mark_wrong("keep");
+       }, false},
+      {"a hidden playing clip has frame scripts", [](Fresh& t) {
+         t.stage.set_frame_action("spinner", 3, [&t](shell::Element&) { t.stage.show("spin"); });
+         t.stage.hide("spin");
+       }, false},
+      {"the clip inside a hidden clip plays", [](Fresh& t) {
+         t.stage.stop_on("spin", 1);
+         t.stage.go_to_screen(4);
+         t.stage.hide("view");
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh t;
+    t.stage.start();
+    c.set_up(t);
+    t.stage.settle();
+    EXPECT_EQ(c.unseen, t.stage.ticks_unseen());
+    const unsigned long before = t.stage.revision();
+    bool moved = false;
+    for (int i = 0; i < 8; ++i) {
+      t.stage.tick();
+      moved = moved || t.stage.revision() != before;
+    }
+    if (c.unseen) EXPECT_FALSE(moved) << "a tick said to be unseen changed the picture";
+    else EXPECT_TRUE(moved || !t.stage.wrong_marks().empty() || t.stage.watchers_running() > 0);
+  }
 }
 
 }  // namespace

@@ -82,4 +82,44 @@ TEST(EventClock, SameKindAtOneInstantComeInTheOrderTheyWereScheduled) {
   EXPECT_EQ(order, (std::vector<int>{a, b}));
 }
 
+// A window that holds its ticks back sleeps until the next countdown tick
+// or sound end; delivering everything due by then gives the ticks held back
+// in the very order that delivering them one by one would have.
+TEST(EventClock, TicksHeldBackComeInTheirOrderBeforeTheEventWokenFor) {
+  auto name = [](const platform::EventClock::Due& d) {
+    return std::to_string(int(d.kind)) + "/" + std::to_string(d.id) + "@" + std::to_string(d.at);
+  };
+  auto scheduled = [] {
+    platform::EventClock clock(40);
+    clock.add_timer(130);
+    clock.add_sound_end(3, 300);
+    return clock;
+  };
+  std::vector<std::string> one_by_one;
+  {
+    platform::EventClock clock = scheduled();
+    while (auto due = clock.next_due(400)) {
+      clock.consume(*due);
+      one_by_one.push_back(name(*due));
+    }
+  }
+  std::vector<std::string> held;
+  std::vector<long long> wakes;
+  platform::EventClock clock = scheduled();
+  while (auto wake = clock.next_due(400, false)) {
+    EXPECT_NE(platform::EventClock::Kind::Frame, wake->kind);
+    wakes.push_back(wake->at);
+    while (auto due = clock.next_due(wake->at)) {
+      clock.consume(*due);
+      held.push_back(name(*due));
+    }
+  }
+  while (auto due = clock.next_due(400)) {
+    clock.consume(*due);
+    held.push_back(name(*due));
+  }
+  EXPECT_EQ(wakes, (std::vector<long long>{130, 260, 300, 390}));
+  EXPECT_EQ(held, one_by_one);
+}
+
 }  // namespace
