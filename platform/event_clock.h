@@ -43,6 +43,23 @@ class EventClock {
   // Skips frame ticks that fell behind (a stalled window), keeping the grid.
   void skip_frames_before(Ms t);
 
+  // A real clock's catching up to `now`: after a stall of more than a second
+  // (a suspended process, a blocked window, a hidden tab) the missed frames
+  // are dropped rather than played in a burst, while countdowns keep every
+  // tick; then every event due is handed to `deliver`, in order, while
+  // `going()` holds (the game may end on the way).
+  template <class Deliver, class Going>
+  void catch_up(Ms now, Deliver&& deliver, Going&& going) {
+    if (now - now_ > 1000) skip_frames_before(now);
+    while (going()) {
+      auto due = next_due(now);
+      if (!due) break;
+      consume(*due);
+      deliver(*due);
+    }
+    if (going()) advance_to(now);
+  }
+
  private:
   struct Timer {
     int period;

@@ -402,21 +402,16 @@ void SdlPlatform::end(int exit_code) {
 EventClock::Ms SdlPlatform::elapsed() const { return EventClock::Ms(SDL_GetTicks64() - origin_); }
 
 void SdlPlatform::catch_up() {
-  const EventClock::Ms now = elapsed();
-  // After a stall (a suspended process, a blocked window) the missed frames
-  // are dropped rather than played in a burst; countdowns keep every tick.
-  if (now - clock_.now() > 1000) clock_.skip_frames_before(now);
-  while (game_ && running()) {
-    auto due = clock_.next_due(now);
-    if (!due) break;
-    clock_.consume(*due);
-    switch (due->kind) {
-      case EventClock::Kind::Timer: game_->timer_tick(due->id); break;
-      case EventClock::Kind::SoundEnd: game_->sound_completed(due->id); break;
-      case EventClock::Kind::Frame: game_->frame_tick(); break;
-    }
-  }
-  if (running()) clock_.advance_to(now);
+  clock_.catch_up(
+      elapsed(),
+      [this](const EventClock::Due& due) {
+        switch (due.kind) {
+          case EventClock::Kind::Timer: game_->timer_tick(due.id); break;
+          case EventClock::Kind::SoundEnd: game_->sound_completed(due.id); break;
+          case EventClock::Kind::Frame: game_->frame_tick(); break;
+        }
+      },
+      [this] { return game_ && running(); });
 }
 
 // While no tick would change what is drawn (nothing plays on view, no

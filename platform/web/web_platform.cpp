@@ -31,20 +31,16 @@ void WebPlatform::attach(shell::Game& game) { game_ = &game; }
 
 void WebPlatform::catch_up() {
   const EventClock::Ms now = EventClock::Ms(std::floor(page_.now_ms() - origin_));
-  // A hidden tab gets its timers late, a second or more: the missed frames
-  // are dropped rather than played in a burst; countdowns keep every tick.
-  if (now - clock_.now() > 1000) clock_.skip_frames_before(now);
-  while (game_ && running()) {
-    auto due = clock_.next_due(now);
-    if (!due) break;
-    clock_.consume(*due);
-    switch (due->kind) {
-      case EventClock::Kind::Timer: game_->timer_tick(due->id); break;
-      case EventClock::Kind::SoundEnd: finish_playback(due->id); break;
-      case EventClock::Kind::Frame: game_->frame_tick(); break;
-    }
-  }
-  if (running()) clock_.advance_to(now);
+  clock_.catch_up(
+      now,
+      [this](const EventClock::Due& due) {
+        switch (due.kind) {
+          case EventClock::Kind::Timer: game_->timer_tick(due.id); break;
+          case EventClock::Kind::SoundEnd: finish_playback(due.id); break;
+          case EventClock::Kind::Frame: game_->frame_tick(); break;
+        }
+      },
+      [this] { return game_ && running(); });
 }
 
 int WebPlatform::pump() {
