@@ -10,6 +10,8 @@
 
 namespace {
 
+using play::count;
+
 using play::text_of;
 using play::where;
 
@@ -17,12 +19,6 @@ int frame_of(play::Session& game, const std::string& clip) {
   std::string g = game.ask("get " + clip);
   auto f = g.find(" frame=");
   return f == std::string::npos ? -1 : std::stoi(g.substr(f + 7));
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 void stroke(play::Session& game, const std::string& tool) {

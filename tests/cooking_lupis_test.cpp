@@ -14,18 +14,14 @@
 
 namespace {
 
+using play::count;
+
 const int kLupis = 7;
 const auto npos = std::string::npos;
 
 // Plays the quiz to its won screen and presses masak, then jumps to a step.
 void cook_at(play::Session& game, int step) {
-  game.ask("goto game/2");
-  game.ask("click lupis2");
-  game.ask("click mainkan");
-  for (auto item : lessons::answer_key(play::library(), kLupis).correct) game.ask("click " + std::string(item));
-  game.ask("frames 1");
-  game.ask("click masak");
-  ASSERT_EQ(game.screen(), "masak lupis/1 121");
+  ASSERT_TRUE(play::cook(game, kLupis));
   if (step > 1) game.ask("goto masak lupis/" + std::to_string(step));
 }
 
@@ -33,12 +29,6 @@ std::string score(play::Session& game) {
   std::string g = game.ask("get scoreboxlupis");
   auto q = g.find(" text=\"");
   return q == npos ? "<no score box>" : g.substr(q + 7, g.size() - q - 8);
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 void clicks(play::Session& game, const std::vector<std::string>& names) {

@@ -13,18 +13,14 @@
 
 namespace {
 
+using play::count;
+
 const int kSemar = 6;
 const auto npos = std::string::npos;
 
 // Plays the quiz to its won screen and presses masak, then jumps to a step.
 void cook_at(play::Session& game, int step) {
-  game.ask("goto game/2");
-  game.ask("click semar2");
-  game.ask("click mainkan");
-  for (auto item : lessons::answer_key(play::library(), kSemar).correct) game.ask("click " + std::string(item));
-  game.ask("frames 1");
-  game.ask("click masak");
-  ASSERT_EQ(game.screen(), "masak semar/1 103");
+  ASSERT_TRUE(play::cook(game, kSemar));
   if (step > 1) game.ask("goto masak semar/" + std::to_string(step));
 }
 
@@ -32,12 +28,6 @@ std::string score(play::Session& game) {
   std::string g = game.ask("get scoreboxsemar");
   auto q = g.find(" text=\"");
   return q == npos ? "<no score box>" : g.substr(q + 7, g.size() - q - 8);
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (auto at = text.find(what); at != npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 std::string frame_of(play::Session& game, const std::string& clip) {

@@ -16,17 +16,7 @@ namespace {
 using play::text_of;
 using play::where;
 
-// Plays a snack's quiz to its won screen and presses masak, as a child would.
-void cook(play::Session& game, int snack) {
-  std::string name(shell::kSnacks[snack].name);
-  game.ask("goto game/" + std::to_string(shell::kSnacks[snack].game_list));
-  game.ask("click " + name + "2");
-  game.ask("click mainkan");
-  for (auto item : lessons::answer_key(play::library(), snack).correct) game.ask("click " + std::string(item));
-  game.ask("frames 1");
-  game.ask("click masak");
-  ASSERT_EQ(game.screen().substr(0, game.screen().rfind(' ')), "masak " + name + "/1");
-}
+void start_cooking(play::Session& game, int snack) { ASSERT_TRUE(play::cook(game, snack)); }
 
 // A stroke as the hand makes it: press on the tool, drag, let go.
 void stroke(play::Session& game, const std::string& tool) {
@@ -238,7 +228,7 @@ TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
   for (const WholeGame& w : games) {
     SCOPED_TRACE(w.what);
     play::Session game;
-    cook(game, w.snack);
+    start_cooking(game, w.snack);
     for (const std::string& m : w.moves) {
       SCOPED_TRACE(m + " on " + where(game));
       if (m.rfind("stroke ", 0) == 0) {
@@ -314,7 +304,7 @@ TEST(Cooking, WholeGamesCanBeWonWithTheKeyboardAlone) {
 
 TEST(Cooking, AWrongTapMarksTheDistractorAndScoresAsBefore) {
   play::Session game;
-  cook(game, kGetuk);
+  start_cooking(game, kGetuk);
   const shell::Element* knife = game.stage().find_quiet("pisaua");
   ASSERT_NE(knife, nullptr);
   game.ask("click pisaua");
@@ -330,7 +320,7 @@ TEST(Cooking, AWrongTapMarksTheDistractorAndScoresAsBefore) {
 
 TEST(Cooking, WrongTapsCostFiveEachAndTheDistractorStays) {
   play::Session game;
-  cook(game, kGetuk);
+  start_cooking(game, kGetuk);
   for (int i = 0; i < 4; ++i) game.ask("click pisaua");
   EXPECT_EQ(text_of(game, "scoreboxgetuk"), "-20");
   EXPECT_TRUE(game.visible("pisaua"));
@@ -344,7 +334,7 @@ TEST(Cooking, WrongTapsCostFiveEachAndTheDistractorStays) {
 
 TEST(Cooking, WatcherShowsTheArrowOnTheNextTickAndHidesTheDistractorsThen) {
   play::Session game;
-  cook(game, kGetuk);
+  start_cooking(game, kGetuk);
   game.ask("click baskom");
   game.ask("click p1");
   for (const char* item : {"gulapasir", "garam", "vanili", "pewarnacokelat", "margarin"}) game.ask(std::string("click ") + item);
@@ -361,7 +351,7 @@ TEST(Cooking, WatcherShowsTheArrowOnTheNextTickAndHidesTheDistractorsThen) {
 
 TEST(Cooking, StrokesStirFiveTimesThenOnlyScore) {
   play::Session game;
-  cook(game, kLumpia);
+  start_cooking(game, kLumpia);
   game.ask("goto masak lumpia/3");
   EXPECT_TRUE(game.visible("panahmuter"));
   game.ask("click b1");  // a tap on the spoon is a stroke too
@@ -380,7 +370,7 @@ TEST(Cooking, StrokesStirFiveTimesThenOnlyScore) {
 
 TEST(Cooking, DraggedToolFollowsThePointerAndComesBackWhereItWasPickedUp) {
   play::Session game;
-  cook(game, kLumpia);
+  start_cooking(game, kLumpia);
   game.ask("goto masak lumpia/3");
   const shell::Element* spoon = game.stage().find_quiet("b1");
   ASSERT_NE(spoon, nullptr);
@@ -398,7 +388,7 @@ TEST(Cooking, DraggedToolFollowsThePointerAndComesBackWhereItWasPickedUp) {
 
 TEST(Cooking, CuttingShowsTheHintOnceKnifeAndFoodAreTakenAlsoAfterStrokes) {
   play::Session game;
-  cook(game, kGetuk);
+  start_cooking(game, kGetuk);
   game.ask("goto masak getuk/4");
   for (int i = 0; i < 3; ++i) stroke(game, "b2");
   game.ask("click pisau");
@@ -420,7 +410,7 @@ TEST(Cooking, CuttingShowsTheHintOnceKnifeAndFoodAreTakenAlsoAfterStrokes) {
 
 TEST(Cooking, PlateArrowAppearsOnlyWhenItsAnimationEnds) {
   play::Session game;
-  cook(game, kLumpia);
+  start_cooking(game, kLumpia);
   game.ask("goto masak lumpia/6");
   game.ask("click lumpias");
   EXPECT_FALSE(game.visible("p10"));
@@ -433,7 +423,7 @@ TEST(Cooking, PlateArrowAppearsOnlyWhenItsAnimationEnds) {
 
 TEST(Cooking, FinishingClipRestartsOnEveryTap) {
   play::Session game;
-  cook(game, kLumpia);
+  start_cooking(game, kLumpia);
   game.ask("goto masak lumpia/7");
   game.ask("frames 5");
   EXPECT_NE(game.ask("get lumpiafix").find(" frame=1 playing=0 "), std::string::npos) << "it rests until tapped";
@@ -660,7 +650,7 @@ TEST(Cooking, TimeRunsOutFromAnyStepOntoTheTimedOutScreen) {
   for (int step : {1, 3, 7}) {
     SCOPED_TRACE(step);
     play::Session game;
-    cook(game, kLumpia);
+    start_cooking(game, kLumpia);
     for (int s = 1; s < step; ++s) game.ask("goto masak lumpia/" + std::to_string(s + 1));
     EXPECT_EQ(text_of(game, "timerboxlumpia"), "100");
     game.ask("wait 99999");
@@ -674,7 +664,7 @@ TEST(Cooking, TimeRunsOutFromAnyStepOntoTheTimedOutScreen) {
 
 TEST(Cooking, RetryStartsAFreshGameWithOneNewCountdown) {
   play::Session game;
-  cook(game, kGetuk);
+  start_cooking(game, kGetuk);
   game.ask("click pisaua");
   game.ask("wait 100000");
   ASSERT_EQ(where(game), "masak getuk/8");
@@ -694,7 +684,7 @@ TEST(Cooking, RetryStartsAFreshGameWithOneNewCountdown) {
 
 TEST(Cooking, BackControlStopsTheCountdownAndTheWatchersOnAnyStep) {
   play::Session game;
-  cook(game, kGetuk);
+  start_cooking(game, kGetuk);
   game.ask("click baskom");
   game.ask("click p1");
   ASSERT_TRUE(game.stage().watcher_running("gt1"));
@@ -707,7 +697,7 @@ TEST(Cooking, BackControlStopsTheCountdownAndTheWatchersOnAnyStep) {
 
 TEST(Cooking, LumpiaNarratesAndItsControlsStopOrGoOnAsItsRowsSay) {
   play::Session game;
-  cook(game, kLumpia);
+  start_cooking(game, kLumpia);
   EXPECT_EQ(game.sounds(), "sounds audiobahan~:0");
   game.ask("wait 500");
   game.ask("click backgb");
@@ -746,7 +736,7 @@ TEST(Cooking, RiceKitchensStopOrKeepSoundsAsTheirRowsSay) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.timed_out);
     play::Session back;
-    cook(back, r.snack);
+    start_cooking(back, r.snack);
     back.ask("click backgb");
     EXPECT_EQ(where(back), "game/2");
     EXPECT_NE(back.sounds().find("winning:0"), npos) << "the quiz's fanfare plays on: " << back.sounds();
@@ -768,7 +758,7 @@ TEST(Cooking, RiceKitchensStopOrKeepSoundsAsTheirRowsSay) {
 
 TEST(Cooking, WonScreenMovesTheScoreBoxFromWhereItStands) {
   play::Session game;
-  cook(game, kGetuk);
+  start_cooking(game, kGetuk);
   const shell::Element* box = game.stage().find_quiet("scoreboxgetuk");
   ASSERT_NE(box, nullptr);
   double x = game.stage().stage_x(*box), y = game.stage().stage_y(*box);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "artwork/loader.h"
+#include "lessons/answer_keys.h"
+#include "shell/snacks.h"
 #include "tools/drive/driver.h"
 
 namespace play {
@@ -54,6 +56,26 @@ inline std::string text_of(Session& game, const std::string& name) {
 inline std::string where(Session& game) {
   std::string s = game.screen();
   return s.substr(0, s.rfind(' '));
+}
+
+// Plays a snack's quiz to its won screen and presses masak, as a child
+// would; false unless that leads to the cooking game's first step.
+inline bool cook(Session& game, int snack) {
+  std::string name(shell::kSnacks[snack].name);
+  game.ask("goto game/" + std::to_string(shell::kSnacks[snack].game_list));
+  game.ask("click " + name + "2");
+  game.ask("click mainkan");
+  for (auto item : lessons::answer_key(library(), snack).correct) game.ask("click " + std::string(item));
+  game.ask("frames 1");
+  game.ask("click masak");
+  return where(game) == "masak " + name + "/1";
+}
+
+// How often `what` stands in `text` ("benar:" in a sounds line).
+inline int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
 }
 
 }  // namespace play
