@@ -25,11 +25,7 @@ void cook_at(play::Session& game, int step) {
   if (step > 1) game.ask("goto masak lupis/" + std::to_string(step));
 }
 
-std::string score(play::Session& game) {
-  std::string g = game.ask("get scoreboxlupis");
-  auto q = g.find(" text=\"");
-  return q == npos ? "<no score box>" : g.substr(q + 7, g.size() - q - 8);
-}
+std::string score(play::Session& game) { return play::text_of(game, "scoreboxlupis"); }
 
 void clicks(play::Session& game, const std::vector<std::string>& names) {
   for (const std::string& n : names) game.ask("click " + n);

@@ -24,11 +24,7 @@ void cook_at(play::Session& game, int step) {
   if (step > 1) game.ask("goto masak semar/" + std::to_string(step));
 }
 
-std::string score(play::Session& game) {
-  std::string g = game.ask("get scoreboxsemar");
-  auto q = g.find(" text=\"");
-  return q == npos ? "<no score box>" : g.substr(q + 7, g.size() - q - 8);
-}
+std::string score(play::Session& game) { return play::text_of(game, "scoreboxsemar"); }
 
 std::string frame_of(play::Session& game, const std::string& clip) {
   std::string g = game.ask("get " + clip);
