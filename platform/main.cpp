@@ -1,16 +1,20 @@
 // dapur: the game in its window. Loads the artwork built into the binary,
 // opens the window and the sound, and plays until the window is closed or
 // the player leaves through the exit dialog.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/scripts.h"
 #include "artwork/loader.h"
 #include "platform/sdl_platform.h"
 #include "shell/game.h"
+#include "shell/scene_table.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -27,25 +31,44 @@ int main(int, char*[]) {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
   platform::keep_dbus_from_starting_a_bus();  // while this is the only thread
-  // The artwork is read on a second thread while this one opens the window.
-  std::future<shell::Library> loading = std::async(std::launch::async, artwork::load_embedded);
+  // The artwork is read, and the title's pictures are rasterised for a
+  // window of the stage's size, on other threads while this one opens the
+  // window: the title shows as soon as the window can show it.
+  struct Loaded {
+    shell::Library library;
+    std::vector<platform::Renderer::PictureKey> title_keys;
+    std::vector<SDL_Surface*> title_pictures;
+  };
+  std::future<Loaded> loading = std::async(std::launch::async, [] {
+    Loaded loaded{artwork::load_embedded(), {}, {}};
+    if (auto title = shell::global_number("menu", 1)) {
+      loaded.title_keys = platform::Renderer::screen_pictures(loaded.library, *title, 1.0);
+      const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 7u) - 1;
+      loaded.title_pictures = platform::Renderer::rasterise_all(loaded.title_keys, threads);
+    }
+    return loaded;
+  });
 
   platform::SdlPlatform window;
   std::string error;
   const bool opened = window.open(error);
-  std::optional<shell::Library> library;
+  std::optional<Loaded> loaded;
   try {
-    library = loading.get();
+    loaded = loading.get();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dapur: cannot load the artwork: %s\n", e.what());
     return 1;
   }
   if (!opened) {
+    for (SDL_Surface* s : loaded->title_pictures)
+      if (s) SDL_FreeSurface(s);
     std::fprintf(stderr, "dapur: cannot open a window: %s\n", error.c_str());
     return 1;
   }
+  window.take_pictures(loaded->title_keys, std::move(loaded->title_pictures), 1.0);
+  const shell::Library& library = loaded->library;
 
-  shell::Game game(*library, window);
+  shell::Game game(library, window);
   window.attach(game);
   app::install_scripts(game);
   game.start();

@@ -3,7 +3,10 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstring>
+#include <optional>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -121,14 +124,205 @@ const artwork::EmbeddedFile* picture_file(const std::string& name) {
   return it == files.end() ? nullptr : it->second;
 }
 
-SDL_Surface* rasterise(const std::string& name, int w, int h) {
-  SDL_Surface* s = nullptr;
-  if (const artwork::EmbeddedFile* f = picture_file(name)) {
-    SDL_RWops* rw = SDL_RWFromConstMem(f->data.data(), int(f->data.size()));
-    s = IMG_LoadSizedSVG_RW(rw, w, h);
-    SDL_RWclose(rw);
+// Big pictures are rasterised in horizontal bands, side by side. SDL_image
+// draws an SVG at one scale, the smaller of width and height asked for over
+// the picture's own, and makes a surface of the picture's size at that scale
+// rounded up. A band is the same SVG with its root tag showing only the
+// units of some of those rows, so that at the same scale its pixels are the
+// whole picture's.
+struct SvgFrame {
+  size_t open = 0, close = 0;  // the root tag, from "<svg" to its '>'
+  std::string width;           // as written
+  double height = 0;           // the picture's own size, in units
+  double box[4] = {};          // its viewBox
+  float scale = 0;             // as SDL_image works it out for w x h
+  int rows = 0;                // the rows of the surface it makes
+};
+
+std::optional<SvgFrame> svg_frame(std::string_view svg, int w, int h) {
+  SvgFrame f;
+  f.open = svg.find("<svg");
+  f.close = f.open == std::string_view::npos ? f.open : svg.find('>', f.open);
+  if (f.close == std::string_view::npos) return std::nullopt;
+  const std::string tag(svg.substr(f.open, f.close - f.open));
+  auto value = [&tag](const char* name) -> std::optional<std::string> {
+    const std::string key = std::string(" ") + name + "=\"";
+    const size_t at = tag.find(key);
+    if (at == std::string::npos) return std::nullopt;
+    const size_t from = at + key.size(), to = tag.find('"', from);
+    if (to == std::string::npos) return std::nullopt;
+    return tag.substr(from, to - from);
+  };
+  auto width = value("width"), height = value("height"), box = value("viewBox");
+  if (!width || !height || !box) return std::nullopt;
+  char* end = nullptr;
+  const double units_w = std::strtod(width->c_str(), &end);
+  if (*end) return std::nullopt;
+  f.height = std::strtod(height->c_str(), &end);
+  if (*end) return std::nullopt;
+  const char* p = box->c_str();
+  for (double& v : f.box) {
+    v = std::strtod(p, &end);
+    if (end == p) return std::nullopt;
+    p = end;
   }
-  return s;
+  // A viewBox of another shape than the picture would be centred in each band.
+  if (units_w <= 0 || f.height <= 0 || f.box[2] <= 0 || f.box[3] <= 0 ||
+      std::abs(units_w / f.height - f.box[2] / f.box[3]) > 1e-6)
+    return std::nullopt;
+  f.width = *width;
+  f.scale = std::min(float(w) / float(units_w), float(h) / float(f.height));
+  f.rows = int(std::ceil(float(f.height) * f.scale));
+  return f;
+}
+
+// The SVG showing rows [y0, y1) of the frame's rows only.
+std::string band_svg(std::string_view svg, const SvgFrame& f, int y0, int y1) {
+  const double per_row = 1.0 / f.scale, box_per_unit = f.box[3] / f.height;
+  const double units = (y1 - y0) * per_row;
+  char attrs[200];
+  std::snprintf(attrs, sizeof attrs, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%s\" height=\"%.9g\" viewBox=\"%.9g %.9g %.9g %.9g\"",
+                f.width.c_str(), units, f.box[0], f.box[1] + y0 * per_row * box_per_unit, f.box[2], units * box_per_unit);
+  return std::string(svg.substr(0, f.open)) + attrs + std::string(svg.substr(f.close));
+}
+
+// The whole picture rasterised at w x h, or the band [y0, y1) of its rows,
+// in the layout textures take (ARGB8888).
+SDL_Surface* rasterise_rows(const std::string& name, int w, int h, const SvgFrame* frame, int y0, int y1) {
+  const artwork::EmbeddedFile* f = picture_file(name);
+  if (!f) return nullptr;
+  const std::string_view svg(f->data.data(), f->data.size());
+  const std::string band = frame ? band_svg(svg, *frame, y0, y1) : std::string();
+  SDL_RWops* rw = frame ? SDL_RWFromConstMem(band.data(), int(band.size())) : SDL_RWFromConstMem(svg.data(), int(svg.size()));
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, frame ? y1 - y0 : h);
+  SDL_RWclose(rw);
+  if (!s) return nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  return argb;
+}
+
+// What a picture's pixels let the window skip: a picture of one flat
+// colour (a dimming shade over the whole stage) is kept as a single pixel
+// and drawn stretched, and a picture that nothing shows through is copied
+// rather than blended. Found here, on the thread that rasterises.
+SDL_Surface* ready_for_texture(SDL_Surface* argb) {
+  if (!argb) return nullptr;
+  const auto row = [argb](int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + std::ptrdiff_t(y) * argb->pitch);
+  };
+  const Uint32 first = row(0)[0];
+  bool flat = true, opaque = true;
+  for (int y = 0; y < argb->h && (flat || opaque); ++y) {
+    const Uint32* px = row(y);
+    for (int x = 0; x < argb->w; ++x) {
+      flat = flat && px[x] == first;
+      opaque = opaque && (px[x] >> 24) == 0xFF;
+    }
+  }
+  if (flat && (argb->w > 1 || argb->h > 1)) {
+    if (SDL_Surface* one = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
+      *static_cast<Uint32*>(one->pixels) = first;
+      SDL_FreeSurface(argb);
+      argb = one;
+    }
+  }
+  SDL_SetSurfaceBlendMode(argb, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  return argb;
+}
+
+}  // namespace
+
+std::vector<SDL_Surface*> Renderer::rasterise_all(const std::vector<PictureKey>& keys, unsigned threads) {
+  // Cut into bands of some 256 thousand pixels, the biggest pieces first.
+  constexpr long long kBandPixels = 256 * 1024;
+  std::vector<std::optional<SvgFrame>> frames(keys.size());
+  struct Piece {
+    size_t key;
+    int y0, y1;  // rows of a band; 0, 0: the whole picture
+  };
+  std::vector<Piece> pieces;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const auto& [name, w, h] = keys[i];
+    int bands = 1;
+    // Cut by size alone, so that a picture comes out the same however
+    // many threads make it.
+    if (1ll * w * h > kBandPixels) {
+      if (const artwork::EmbeddedFile* f = picture_file(name))
+        frames[i] = svg_frame(std::string_view(f->data.data(), f->data.size()), w, h);
+      if (frames[i] && frames[i]->rows > 1) bands = int(std::clamp<long long>(1ll * w * h / kBandPixels, 1, 16));
+      else frames[i].reset();
+    }
+    if (bands == 1) {
+      frames[i].reset();
+      pieces.push_back({i, 0, 0});
+      continue;
+    }
+    const int rows = frames[i]->rows;
+    bands = std::min(bands, rows);
+    for (int b = 0; b < bands; ++b) pieces.push_back({i, rows * b / bands, rows * (b + 1) / bands});
+  }
+  auto pixels = [&](const Piece& p) {
+    return 1ll * std::get<1>(keys[p.key]) * (p.y1 > p.y0 ? p.y1 - p.y0 : std::get<2>(keys[p.key]));
+  };
+  std::stable_sort(pieces.begin(), pieces.end(), [&](const Piece& a, const Piece& b) { return pixels(a) > pixels(b); });
+  std::vector<SDL_Surface*> made(pieces.size(), nullptr);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < pieces.size();) {
+      const Piece& p = pieces[i];
+      const auto& [name, w, h] = keys[p.key];
+      made[i] = rasterise_rows(name, w, h, frames[p.key] ? &*frames[p.key] : nullptr, p.y0, p.y1);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < std::min<size_t>(threads, pieces.size()); ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+  // The bands of a picture, stitched in order into a surface of the size
+  // the whole picture would have.
+  std::vector<SDL_Surface*> out(keys.size(), nullptr);
+  std::vector<bool> failed(keys.size(), false);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    if (!frames[p.key]) {
+      out[p.key] = made[i];
+      continue;
+    }
+    SDL_Surface* band = made[i];
+    SDL_Surface*& into = out[p.key];
+    if (!into && !failed[p.key]) {
+      const int w = band ? band->w : 0;
+      into = w > 0 ? SDL_CreateRGBSurfaceWithFormat(0, w, frames[p.key]->rows, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+      failed[p.key] = !into;
+    }
+    if (!band || !into || band->w != into->w) {
+      failed[p.key] = true;
+    } else {
+      for (int y = 0; y < band->h && p.y0 + y < p.y1; ++y)
+        std::memcpy(static_cast<Uint8*>(into->pixels) + std::ptrdiff_t(p.y0 + y) * into->pitch,
+                    static_cast<const Uint8*>(band->pixels) + std::ptrdiff_t(y) * band->pitch, size_t(band->w) * 4);
+    }
+    if (band) SDL_FreeSurface(band);
+  }
+  // A picture whose bands did not come out right is made whole.
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (failed[k]) {
+      if (out[k]) SDL_FreeSurface(out[k]);
+      out[k] = rasterise_rows(std::get<0>(keys[k]), std::get<1>(keys[k]), std::get<2>(keys[k]), nullptr, 0, 0);
+    }
+    out[k] = ready_for_texture(out[k]);
+  }
+  return out;
+}
+
+namespace {
+
+// The pixels a texture holds (a flat picture holds one).
+long long texture_bytes(SDL_Texture* t) {
+  int w = 0, h = 0;
+  if (!t || SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0) return 0;
+  return 4ll * w * h;
 }
 
 }  // namespace
@@ -159,7 +353,7 @@ SDL_Texture* Renderer::picture(const std::string& name, int w, int h, bool* stoo
     }
     SDL_Texture* texture = nullptr;
     ++pictures_made_;
-    if (SDL_Surface* s = rasterise(name, w, h)) {
+    if (SDL_Surface* s = rasterise_all({key}, 1).front()) {
       texture = SDL_CreateTextureFromSurface(sdl_, s);
       SDL_FreeSurface(s);
     }
@@ -171,7 +365,7 @@ SDL_Texture* Renderer::picture(const std::string& name, int w, int h, bool* stoo
 
 std::map<Renderer::PictureKey, Renderer::PictureTexture>::iterator Renderer::keep_picture(const PictureKey& key,
                                                                                            SDL_Texture* texture) {
-  long long bytes = texture ? 4ll * std::get<1>(key) * std::get<2>(key) : 0;
+  const long long bytes = texture_bytes(texture);
   if (auto old = pictures_.find(key); old != pictures_.end()) {
     picture_bytes_ -= old->second.bytes;
     discard(old->second.texture);
@@ -217,22 +411,9 @@ void Renderer::rasterise_missing(const shell::Stage& stage) {
   });
   queue_urgent(later);
   claim(missing);
-  if (missing.size() < 2) return;  // picture() makes the one on its own
+  if (missing.empty()) return;
   pictures_made_ += int(missing.size());
-  std::sort(missing.begin(), missing.end(), [](const PictureKey& a, const PictureKey& b) {
-    return std::get<1>(a) * std::get<2>(a) > std::get<1>(b) * std::get<2>(b);
-  });
-  std::vector<SDL_Surface*> surfaces(missing.size(), nullptr);
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < missing.size();)
-      surfaces[i] = rasterise(std::get<0>(missing[i]), std::get<1>(missing[i]), std::get<2>(missing[i]));
-  };
-  const size_t helpers = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), missing.size()) - 1;
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
+  std::vector<SDL_Surface*> surfaces = rasterise_all(missing, std::max(1u, std::thread::hardware_concurrency()));
   for (size_t i = 0; i < missing.size(); ++i) {
     SDL_Texture* texture = surfaces[i] ? SDL_CreateTextureFromSurface(sdl_, surfaces[i]) : nullptr;
     if (surfaces[i]) SDL_FreeSurface(surfaces[i]);
@@ -314,6 +495,10 @@ void Renderer::emit(const Item& item) {
     if (item.angle == 0) SDL_RenderCopyF(sdl_, t, nullptr, &to);
     else SDL_RenderCopyExF(sdl_, t, nullptr, &to, item.angle, nullptr, SDL_FLIP_NONE);  // about to's centre
   };
+  // A picture nothing shows through is copied, unless it fades.
+  SDL_BlendMode own = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(t, &own);
+  if (own == SDL_BLENDMODE_NONE && look.opacity < 1) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   // Pressed controls darken.
   if (look.pressed) SDL_SetTextureColorMod(t, 215, 215, 215);
   SDL_SetTextureAlphaMod(t, Uint8(std::lround(255 * look.opacity)));
@@ -326,8 +511,8 @@ void Renderer::emit(const Item& item) {
     SDL_SetTextureAlphaMod(t, Uint8(std::lround(50 * look.opacity)));
     copy(item.dst);
     SDL_SetTextureAlphaMod(t, 255);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   }
+  SDL_SetTextureBlendMode(t, own);
   if (item.smooth) SDL_SetTextureScaleMode(t, mode);
 }
 
@@ -543,7 +728,7 @@ void Renderer::work() {
     queue.pop_front();
     in_flight_.insert(key);
     lock.unlock();
-    SDL_Surface* surface = rasterise(std::get<0>(key), std::get<1>(key), std::get<2>(key));
+    SDL_Surface* surface = rasterise_all({key}, 1).front();
     lock.lock();
     in_flight_.erase(key);
     done_.push_back({std::move(key), surface});
@@ -605,6 +790,25 @@ bool Renderer::adopt_prepared(const std::vector<PictureKey>* only) {
     it->second.used = 0;  // until a draw shows it
   }
   return !ready.empty();
+}
+
+void Renderer::take_pictures(const std::vector<PictureKey>& keys, std::vector<SDL_Surface*> surfaces,
+                             double scale) {
+  for (size_t i = 0; i < keys.size() && i < surfaces.size(); ++i) {
+    if (!surfaces[i]) continue;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl_, surfaces[i]);
+    SDL_FreeSurface(surfaces[i]);
+    surfaces[i] = nullptr;
+    if (!texture || pictures_.count(keys[i])) {
+      if (texture) SDL_DestroyTexture(texture);
+      continue;
+    }
+    auto it = keep_picture(keys[i], texture);
+    it->second.used = 0;
+    it->second.scale = scale;
+  }
+  for (SDL_Surface* left : surfaces)
+    if (left) SDL_FreeSurface(left);
 }
 
 void Renderer::finish_preparing() {

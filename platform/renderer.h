@@ -90,6 +90,13 @@ class Renderer : private Painter {
   // pixel sizes they are rasterised at for this scale; with later_frames,
   // also those on every frame of its clips and controls.
   using PictureKey = std::tuple<std::string, int, int>;  // name, pixel width, pixel height
+  // Rasterises the pictures side by side on `threads` threads (the caller's
+  // among them), a big one in bands: the surfaces, in the order of the keys
+  // (null where a picture could not be made). Needs no renderer.
+  static std::vector<SDL_Surface*> rasterise_all(const std::vector<PictureKey>& keys, unsigned threads);
+  // Takes pictures made before this renderer was (the title's, made while
+  // the window opened), at the scale they were made for.
+  void take_pictures(const std::vector<PictureKey>& keys, std::vector<SDL_Surface*> surfaces, double scale);
   static std::vector<PictureKey> screen_pictures(const shell::Library& library, int global, double scale,
                                                  bool later_frames = false);
 

@@ -108,6 +108,13 @@ class SdlPlatform : public shell::Platform {
   // (one warning line on stderr, then silence).
   bool open(std::string& error);
 
+  // Pictures rasterised while the window opened (the title's, on the
+  // loader's threads), at the scale a window of the stage's size draws at.
+  void take_pictures(const std::vector<Renderer::PictureKey>& keys, std::vector<SDL_Surface*> surfaces,
+                     double scale) {
+    if (renderer_) renderer_->take_pictures(keys, std::move(surfaces), scale);
+  }
+
   // The game to deliver events to; set once, after open(), before run().
   void attach(shell::Game& game) { game_ = &game; }
 

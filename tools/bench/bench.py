@@ -51,6 +51,7 @@ def start_xvfb(work):
     if not display:
         sys.exit("bench: Xvfb did not start")
     os.environ["DISPLAY"] = ":" + display
+    os.environ["BENCH_XVFB_LOG"] = os.path.join(work, "xvfb.log")
     return xvfb
 
 
@@ -105,7 +106,8 @@ class Bench:
                              env=env, capture_output=True, text=True)
         m = re.match(r"pid (\d+) first_ms ([-0-9.]+)", out.stdout)
         if not m:
-            sys.exit(f"bench: the probe failed: {out.stdout} {out.stderr}")
+            log = open(os.environ["BENCH_XVFB_LOG"]).read() if os.environ.get("BENCH_XVFB_LOG") else ""
+            sys.exit(f"bench: the probe failed: {out.stdout} {out.stderr}\nXvfb said: {log}")
         return int(m.group(1)), float(m.group(2))
 
     def rest(self, pid):
