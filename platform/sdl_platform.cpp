@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <string>
 
 #include "artwork/embedded.h"
@@ -276,6 +277,11 @@ Uint32 SdlSound::event_type() {
   return type;
 }
 
+Uint32 SdlSound::decoded_event_type() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
 bool SdlSound::start(std::string& why) {
   if (started_) return open_;
   started_ = true;
@@ -284,14 +290,6 @@ bool SdlSound::start(std::string& why) {
     Mix_AllocateChannels(kChannels);
     Mix_Volume(-1, muted_ ? 0 : MIX_MAX_VOLUME);
     Mix_ChannelFinished(channel_finished);
-    for (std::string_view name : kLibrarySounds) {
-      const std::string path = "sounds/" + std::string(name) + ".ogg";
-      const artwork::EmbeddedFile* f = artwork::embedded_file(path);
-      Mix_Chunk* chunk = nullptr;
-      if (f) chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(f->data.data(), int(f->data.size())), 1);
-      if (chunk) chunks_.emplace(name, chunk);
-      else std::fprintf(stderr, "dapur: cannot load %s: %s\n", path.c_str(), f ? Mix_GetError() : "not built in");
-    }
   }
   auto waiting = std::move(pending_);
   pending_.clear();
@@ -316,12 +314,59 @@ bool SdlSound::open_device(std::string& why) {
   return false;
 }
 
+void SdlSound::decode(std::string_view sound) {
+  if (chunks_.count(sound) || decoding_.count(sound)) return;
+  const artwork::EmbeddedFile* f = artwork::embedded_file("sounds/" + std::string(sound) + ".ogg");
+  if (!f) {
+    chunks_.emplace(sound, nullptr);
+    return;
+  }
+  decoding_.emplace(sound, std::async(std::launch::async, [f, name = std::string(sound)] {
+    // SDL_mixer's decoders share state: one decoding at a time.
+    static std::mutex one_at_a_time;
+    std::unique_lock lock(one_at_a_time);
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(f->data.data(), int(f->data.size())), 1);
+    lock.unlock();
+    if (!chunk) std::fprintf(stderr, "dapur: cannot decode sound %s: %s\n", name.c_str(), Mix_GetError());
+    SDL_Event e{};
+    e.type = decoded_event_type();
+    SDL_PushEvent(&e);
+    return chunk;
+  }));
+}
+
+void SdlSound::start_decoded() {
+  for (auto it = decoding_.begin(); it != decoding_.end();) {
+    if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    chunks_.insert_or_assign(it->first, it->second.get());
+    it = decoding_.erase(it);
+  }
+  auto waiting = std::move(undecoded_);
+  undecoded_.clear();
+  for (const auto& [id, sound] : waiting) start_playback(id, sound);
+}
+
+std::vector<std::string> SdlSound::decoded() const {
+  std::vector<std::string> names;
+  for (const auto& [name, chunk] : chunks_) names.push_back(name);
+  return names;
+}
+
 void SdlSound::close() {
   if (!open_) return;
   for (auto& playback : g_on_channel) playback = 0;  // what the halt ends did not finish
   Mix_ChannelFinished(nullptr);
   Mix_HaltChannel(-1);
-  for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
+  for (auto& [name, decoding] : decoding_) {
+    if (Mix_Chunk* chunk = decoding.get()) Mix_FreeChunk(chunk);
+  }
+  decoding_.clear();
+  undecoded_.clear();
+  for (auto& [name, chunk] : chunks_)
+    if (chunk) Mix_FreeChunk(chunk);
   chunks_.clear();
   audible_.clear();
   Mix_CloseAudio();
@@ -339,7 +384,14 @@ shell::PlaybackId SdlSound::play(std::string_view sound) {
 }
 
 void SdlSound::start_playback(shell::PlaybackId id, std::string_view sound) {
-  if (auto it = chunks_.find(sound); open_ && it != chunks_.end()) {
+  if (open_ && !chunks_.count(sound)) {
+    decode(sound);
+    if (decoding_.count(sound)) {
+      undecoded_.push_back({id, std::string(sound)});
+      return;
+    }
+  }
+  if (auto it = chunks_.find(sound); open_ && it != chunks_.end() && it->second) {
     // A channel of our own choosing, free and unclaimed, so that no late end
     // of an earlier playback on it can be taken for this one's.
     for (int ch = 0; ch < kChannels; ++ch) {
@@ -363,6 +415,7 @@ void SdlSound::stop_all() {
   if (open_) Mix_HaltChannel(-1);
   audible_.clear();  // an end already on its way is dropped on arrival
   pending_.clear();
+  undecoded_.clear();
   clock_.remove_all_sound_ends();
 }
 
@@ -372,6 +425,10 @@ void SdlSound::set_muted(bool muted) {
 }
 
 shell::PlaybackId SdlSound::ended(const SDL_Event& event) {
+  if (event.type == decoded_event_type() && event.type != Uint32(-1)) {
+    start_decoded();
+    return 0;
+  }
   if (event.type != sound_event() || sound_event() == Uint32(-1)) return 0;
   return audible_.erase(event.user.code) ? event.user.code : 0;
 }

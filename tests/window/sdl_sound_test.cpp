@@ -5,7 +5,9 @@
 // after the sound's real length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <optional>
 #include <set>
 #include <utility>
@@ -57,6 +59,18 @@ struct SdlSoundTest : ::testing::Test {
     return h;
   }
 
+  // Plays each sound once and waits until all are decoded, then stops
+  // them: from then on their playbacks start at once.
+  static void decode_first(SdlSound& sound, std::vector<std::string> names) {
+    for (const std::string& name : names) sound.play(name);
+    std::sort(names.begin(), names.end());
+    for (Uint64 until = SDL_GetTicks64() + 10000; sound.decoded() != names && SDL_GetTicks64() < until;)
+      listen(sound, 20);
+    ASSERT_EQ(sound.decoded(), names);
+    sound.stop_all();
+    listen(sound, 100);
+  }
+
   // The sound ends due on a copy of the clock, by id, with their times.
   std::vector<std::pair<EventClock::Ms, int>> clock_ends(EventClock::Ms until = 60000) const {
     EventClock c = clock;
@@ -100,6 +114,7 @@ TEST_F(SdlSoundTest, EndAlreadyOnItsWayWhenStoppedIsDropped) {
   SdlSound sound(clock);
   std::string why;
   ASSERT_TRUE(sound.start(why)) << why;
+  decode_first(sound, {"salah"});
   sound.play("salah");
   // Wait, without taking it, until the end is in the queue.
   SDL_Event e;
@@ -139,6 +154,7 @@ TEST_F(SdlSoundTest, WithEveryChannelBusyAPlaybackEndsOnTheClock) {
   SdlSound sound(clock);
   std::string why;
   ASSERT_TRUE(sound.start(why)) << why;
+  decode_first(sound, {"opening", "benar"});
   std::set<PlaybackId> ids;
   for (int i = 0; i < 32; ++i) ids.insert(sound.play("opening"));
   EXPECT_TRUE(clock_ends().empty()) << "32 channels play at once";
@@ -149,6 +165,26 @@ TEST_F(SdlSoundTest, WithEveryChannelBusyAPlaybackEndsOnTheClock) {
   sound.stop_all();
   EXPECT_TRUE(clock_ends().empty());
   EXPECT_EQ(listen(sound, 300).raw, 0);
+}
+
+// A sound takes memory only once it is played: the first playback waits
+// for its decoding, later ones start at once, and a playback stopped while
+// its sound decodes is never heard.
+TEST_F(SdlSoundTest, ASoundIsDecodedWhenFirstPlayed) {
+  SdlSound sound(clock);
+  std::string why;
+  ASSERT_TRUE(sound.start(why)) << why;
+  EXPECT_TRUE(sound.decoded().empty()) << "nothing decoded before it is played";
+  PlaybackId stopped = sound.play("winning");
+  sound.stop_all();
+  PlaybackId first = sound.play("salah");
+  Heard h = listen(sound, 10000, first, 1500);
+  EXPECT_EQ(h.ended, std::vector<PlaybackId>{first}) << "playback " << stopped << " was stopped while decoding";
+  EXPECT_EQ(sound.decoded(), (std::vector<std::string>{"salah", "winning"}));
+  PlaybackId again = sound.play("salah");
+  h = listen(sound, 10000, again, 100);
+  EXPECT_EQ(h.ended, std::vector<PlaybackId>{again});
+  EXPECT_TRUE(clock_ends().empty());
 }
 
 TEST_F(SdlSoundTest, WithoutADeviceEveryPlaybackEndsOnTheClockAfterItsRealLength) {
