@@ -58,6 +58,9 @@ void Renderer::destroy_discarded() {
 
 void Renderer::clear_cache() {
   destroy_discarded();
+  for (auto& [key, t] : old_texts_) SDL_DestroyTexture(t.texture);
+  old_texts_.clear();
+  texts_wanted_.clear();
   for (auto& [key, t] : pictures_) SDL_DestroyTexture(t.texture);
   for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
   pictures_.clear();
@@ -425,6 +428,22 @@ SDL_Texture* Renderer::text_texture(const shell::Placement& p, const std::string
                                     int& th) {
   auto key = std::make_tuple(s, px, p.style.bold, p.style.color, w, int(p.style.align));
   auto it = texts_.find(key);
+  if (it == texts_.end() && !old_texts_.empty()) {
+    // Just after a change of scale, the text at the old size stands in,
+    // scaled, and its own is made once the frame is out (make_texts()).
+    for (auto& [old_key, old] : old_texts_) {
+      const auto& [os, opx, obold, ocolor, ow, oalign] = old_key;
+      if (os != s || obold != p.style.bold || ocolor != p.style.color || oalign != int(p.style.align) || opx <= 0 ||
+          !old.texture)
+        continue;
+      const double k = double(px) / opx;
+      tw = int(std::lround(old.w * k));
+      th = int(std::lround(old.h * k));
+      old.used = draws_;
+      texts_wanted_.emplace_back(p, s, px, w);
+      return old.texture;
+    }
+  }
   if (it == texts_.end()) {
     TextTexture made{nullptr, 0, 0, draws_};
     TTF_Font* f = font(p.style.bold, px);
@@ -567,10 +586,12 @@ Renderer::Damage Renderer::damage_since_last() const {
 
 void Renderer::picture(const shell::Placement& p, int w, int h, const shell::Rect& r, const Look& look,
                        double angle, bool smooth) {
-  // A picture not yet made at this size stands in at the size it has, scaled.
+  // A picture not yet made at this size stands in at the size it has,
+  // scaled without filtering: it shows for a moment only, and filtering a
+  // whole screen in software would cost that moment its frame.
   bool stood_in = false;
   SDL_Texture* t = picture(p.ref, w, h, &stood_in);
-  draw_texture(t, r, look, angle, stood_in || smooth);
+  draw_texture(t, r, look, angle, smooth && !stood_in);
 }
 
 bool Renderer::text_size(const shell::Placement& p, const std::string& s, int px, int wrap_px, int& w, int& h) {
@@ -626,11 +647,33 @@ void Renderer::ring(const shell::Rect& r, double radius, double width, Colour c)
   fill_ring(r, radius, width, {c.r, c.g, c.b, 255});
 }
 
+bool Renderer::make_texts() {
+  if (texts_wanted_.empty()) {
+    for (auto& [key, t] : old_texts_) discard(t.texture);
+    old_texts_.clear();
+    return false;
+  }
+  auto wanted = std::move(texts_wanted_);
+  texts_wanted_.clear();
+  auto stand_ins = std::move(old_texts_);
+  old_texts_.clear();
+  int w = 0, h = 0;
+  for (const auto& [p, s, px, wrap] : wanted) text_texture(p, s, px, wrap, w, h);
+  for (auto& [key, t] : stand_ins) discard(t.texture);
+  return true;
+}
+
 Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, double ox, double oy) {
   if (scale != scale_) {
-    // Texts are remade at once; pictures at the old size stand in for theirs.
-    for (auto& [key, t] : texts_) discard(t.texture);
+    // The texts at the old size stand in for theirs, as pictures do, until
+    // make_texts(); a second change of scale before that keeps the first ones.
+    if (old_texts_.empty()) {
+      old_texts_ = std::move(texts_);
+    } else {
+      for (auto& [key, t] : texts_) discard(t.texture);
+    }
     texts_.clear();
+    texts_wanted_.clear();
     std::lock_guard lock(mutex_);
     ahead_.clear();  // sized for the old scale
   }
@@ -641,6 +684,7 @@ Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, doubl
   ++draws_;
   pictures_made_ = 0;
   scaled_stand_ins_ = false;
+  texts_wanted_.clear();
   rasterise_missing(stage);
   last_items_.swap(items_);
   items_.clear();

@@ -81,6 +81,11 @@ class Renderer : private Painter {
   // Makes textures, on this thread, of what the workers finished, and lets
   // their pixels go; true when any came. The next update() draws them.
   bool adopt_prepared() { return adopt_prepared(nullptr); }
+  // After a change of scale the texts of the old size stand in, scaled,
+  // for the frame: this makes their own on this thread, and answers whether
+  // any were made (the next update() draws them).
+  bool make_texts();
+  bool texts_stood_in() const { return !texts_wanted_.empty(); }
   // Waits until the workers have nothing left to do, then adopts.
   void finish_preparing();
   // Called on a worker thread whenever pictures are ready to adopt (the
@@ -184,7 +189,15 @@ class Renderer : private Painter {
   bool placed_ = false;                   // last_items_ lie at scale_, ox_, oy_
   std::map<PictureKey, PictureTexture> pictures_;
   long long picture_bytes_ = 0;
-  std::map<std::tuple<std::string, int, bool, std::string, int, int>, TextTexture> texts_;
+  using TextKey = std::tuple<std::string, int, bool, std::string, int, int>;  // text, px, bold, colour, wrap, align
+  std::map<TextKey, TextTexture> texts_;
+  std::map<TextKey, TextTexture> old_texts_;  // of the scale before, standing in
+  struct WantedText {
+    shell::Placement placement;
+    std::string text;
+    int px, wrap;
+  };
+  std::vector<WantedText> texts_wanted_;  // that the last update stood in for
   std::map<std::pair<bool, int>, TTF_Font*> fonts_;
 };
 

@@ -290,6 +290,11 @@ bool SdlSound::start(std::string& why) {
     Mix_AllocateChannels(kChannels);
     Mix_Volume(-1, muted_ ? 0 : MIX_MAX_VOLUME);
     Mix_ChannelFinished(channel_finished);
+    // What waited for the device (the title's music) is decoded here and
+    // now, so that it starts with the sound, as the window shows.
+    for (const auto& [id, sound] : pending_) decode(sound);
+    for (auto& [name, decoding] : decoding_) decoding.wait();
+    start_decoded();
   }
   auto waiting = std::move(pending_);
   pending_.clear();
@@ -498,6 +503,9 @@ int SdlPlatform::run() {
     }
     if (!running()) break;
     draw_if_changed();
+    // A frame drawn just after a change of size shows the texts of the
+    // old size, scaled; their own are made once it is out, and drawn next.
+    if (renderer_->texts_stood_in() && renderer_->make_texts()) pictures_came_ = true;
     // Once a new screen or a new size is on view, the pictures of the
     // screens it can lead to are made in the background.
     if (presented_) prepare_ahead();

@@ -36,6 +36,14 @@ void shown_pictures(const shell::Element& e, double scale, std::set<Key>& keys) 
   for (const auto& c : e.children()) shown_pictures(*c, scale, keys);
 }
 
+bool has_text(const shell::Element& e) {
+  if (!e.visible()) return false;
+  if (e.kind() == shell::Kind::Text) return true;
+  for (const auto& c : e.children())
+    if (has_text(*c)) return true;
+  return false;
+}
+
 long long bytes_of(const std::set<Key>& keys) {
   long long sum = 0;
   for (const auto& [name, w, h] : keys) sum += 4ll * w * h;
@@ -158,8 +166,11 @@ TEST(RendererAhead, ANewSizeIsDrawnAtOnceFromTheOldPicturesThenSharp) {
     EXPECT_EQ(0, renderer.pictures_made()) << "rasterised on this thread after the resize";
     canvas.paint(renderer);
 
+    EXPECT_TRUE(renderer.texts_stood_in() || !has_text(stage.root())) << "texts made on this thread after the resize";
     renderer.finish_preparing();
+    renderer.make_texts();
     const platform::Renderer::Damage sharp = renderer.update(stage, c.to, 0, 0);
+    EXPECT_FALSE(renderer.texts_stood_in());
     EXPECT_EQ(0, renderer.pictures_made());
     EXPECT_FALSE(sharp.rects.empty()) << "the sharp pictures were not drawn";
     std::set<Key> wanted;
