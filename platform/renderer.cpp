@@ -1,6 +1,7 @@
 #include "platform/renderer.h"
 
 #include <SDL2/SDL_image.h>
+#include <lz4.h>
 
 #include <algorithm>
 #include <array>
@@ -331,7 +332,66 @@ long long texture_bytes(SDL_Texture* t) {
 }  // namespace
 
 bool Renderer::has_picture(const std::string& name, int w, int h) const {
-  return pictures_.count(std::make_tuple(name, w, h)) > 0;
+  const PictureKey key{name, w, h};
+  return pictures_.count(key) > 0 || packed_.count(key) > 0;
+}
+
+long long Renderer::cached_picture_bytes() const {
+  long long bytes = picture_bytes_;
+  for (const auto& [key, p] : packed_) bytes += 4ll * p.w * p.h;
+  return bytes;
+}
+
+long long Renderer::resident_picture_bytes() const {
+  long long bytes = picture_bytes_;
+  for (const auto& [key, p] : packed_) bytes += (long long)p.bytes.size();
+  return bytes;
+}
+
+Renderer::Packed Renderer::pack(SDL_Surface* surface) {
+  Packed p;
+  if (!surface) return p;
+  p.w = surface->w;
+  p.h = surface->h;
+  SDL_GetSurfaceBlendMode(surface, &p.mode);
+  const int row = surface->w * 4, size = row * surface->h;
+  std::string rows;
+  const char* pixels = static_cast<const char*>(surface->pixels);
+  if (surface->pitch != row) {  // rows packed close first
+    rows.resize(size_t(size));
+    for (int y = 0; y < surface->h; ++y) std::memcpy(&rows[size_t(y) * row], pixels + std::ptrdiff_t(y) * surface->pitch, size_t(row));
+    pixels = rows.data();
+  }
+  p.bytes.resize(size_t(LZ4_compressBound(size)));
+  const int packed = LZ4_compress_default(pixels, p.bytes.data(), size, int(p.bytes.size()));
+  p.bytes.resize(size_t(std::max(packed, 0)));
+  p.bytes.shrink_to_fit();
+  SDL_FreeSurface(surface);
+  return p;
+}
+
+SDL_Texture* Renderer::unpack(const Packed& p) {
+  if (p.bytes.empty()) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  SDL_Texture* t = nullptr;
+  if (s->pitch == p.w * 4 &&
+      LZ4_decompress_safe(p.bytes.data(), static_cast<char*>(s->pixels), int(p.bytes.size()), p.w * p.h * 4) ==
+          p.w * p.h * 4) {
+    SDL_SetSurfaceBlendMode(s, p.mode);
+    t = SDL_CreateTextureFromSurface(sdl_, s);
+  }
+  SDL_FreeSurface(s);
+  return t;
+}
+
+bool Renderer::make_packed(const PictureKey& key) {
+  auto it = packed_.find(key);
+  if (it == packed_.end()) return false;
+  SDL_Texture* texture = unpack(it->second);
+  packed_.erase(it);
+  keep_picture(key, texture);
+  return true;
 }
 
 SDL_Texture* Renderer::stand_in(const std::string& name) {
@@ -401,7 +461,7 @@ void Renderer::rasterise_missing(const shell::Stage& stage) {
   // their work waits for the window's quiet moments.
   if (!missing.empty()) {
     adopt_prepared(&missing);
-    std::erase_if(missing, [this](const PictureKey& k) { return pictures_.count(k) > 0; });
+    std::erase_if(missing, [this](const PictureKey& k) { return make_packed(k); });
   }
   std::erase_if(missing, [&](const PictureKey& key) {
     for (auto it = pictures_.lower_bound(std::make_tuple(std::get<0>(key), 0, 0));
@@ -674,8 +734,9 @@ Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, doubl
     }
     texts_.clear();
     texts_wanted_.clear();
+    packed_.clear();  // sized for the old scale
     std::lock_guard lock(mutex_);
-    ahead_.clear();  // sized for the old scale
+    ahead_.clear();
   }
   const bool moved = !placed_ || scale != scale_ || ox != ox_ || oy != oy_;
   scale_ = scale;
@@ -756,8 +817,6 @@ void Renderer::stop_workers() {
   work_cv_.notify_all();
   for (std::thread& t : workers_) t.join();
   workers_.clear();
-  for (Prepared& p : done_)
-    if (p.surface) SDL_FreeSurface(p.surface);
   done_.clear();
 }
 
@@ -772,10 +831,10 @@ void Renderer::work() {
     queue.pop_front();
     in_flight_.insert(key);
     lock.unlock();
-    SDL_Surface* surface = rasterise_all({key}, 1).front();
+    Packed packed = pack(rasterise_all({key}, 1).front());
     lock.lock();
     in_flight_.erase(key);
-    done_.push_back({std::move(key), surface});
+    done_.push_back({std::move(key), std::move(packed)});
     done_cv_.notify_all();
     // The window hears once the shown screen's pictures are all there, and
     // once everything is.
@@ -811,7 +870,7 @@ void Renderer::claim(std::vector<PictureKey>& keys) {
     });
   }
   adopt_prepared(&keys);
-  std::erase_if(keys, [this](const PictureKey& k) { return pictures_.count(k) > 0; });
+  std::erase_if(keys, [this](const PictureKey& k) { return make_packed(k) || pictures_.count(k) > 0; });
 }
 
 bool Renderer::adopt_prepared(const std::vector<PictureKey>* only) {
@@ -827,11 +886,10 @@ bool Renderer::adopt_prepared(const std::vector<PictureKey>* only) {
       done_.erase(split, done_.end());
     }
   }
+  // Kept packed until a draw needs them (rasterise_missing()).
   for (Prepared& p : ready) {
-    SDL_Texture* texture = p.surface ? SDL_CreateTextureFromSurface(sdl_, p.surface) : nullptr;
-    if (p.surface) SDL_FreeSurface(p.surface);
-    auto it = keep_picture(p.key, texture);
-    it->second.used = 0;  // until a draw shows it
+    if (pictures_.count(p.key)) continue;
+    packed_.insert_or_assign(std::move(p.key), std::move(p.packed));
   }
   return !ready.empty();
 }
@@ -875,6 +933,7 @@ void Renderer::prepare_screens(const shell::Library& library, const std::vector<
       for (PictureKey& key : screen_pictures(library, global, scale_, later_frames))
         if (keys.insert(key).second) wanted.push_back(std::move(key));
   ahead_keys_ = std::move(keys);
+  std::erase_if(packed_, [this](const auto& entry) { return !ahead_keys_.count(entry.first); });
   auto bytes = [](const PictureKey& k) { return 4ll * std::get<1>(k) * std::get<2>(k); };
   long long queued = 0;
   {
@@ -884,10 +943,11 @@ void Renderer::prepare_screens(const shell::Library& library, const std::vector<
     long long room = kPictureBudget;
     for (const auto& [key, t] : pictures_)
       if (t.used == draws_ || ahead_keys_.count(key)) room -= t.bytes;
+    for (const auto& [key, p] : packed_) room -= bytes(key);
     for (const PictureKey& k : in_flight_) room -= bytes(k);
     for (const PictureKey& k : urgent_) room -= bytes(k);
     for (const PictureKey& key : wanted) {
-      if (pictures_.count(key) || in_flight_.count(key) ||
+      if (pictures_.count(key) || packed_.count(key) || in_flight_.count(key) ||
           std::find(urgent_.begin(), urgent_.end(), key) != urgent_.end())
         continue;
       if (bytes(key) > room) continue;  // a smaller one further on may still fit
@@ -905,7 +965,7 @@ void Renderer::prepare_screens(const shell::Library& library, const std::vector<
     if (it->second.used != draws_ && !ahead_keys_.count(it->first)) old.push_back(it);
   std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a->second.used < b->second.used; });
   for (auto it : old) {
-    if (picture_bytes_ + queued <= kPictureBudget) break;
+    if (cached_picture_bytes() + queued <= kPictureBudget) break;
     picture_bytes_ -= it->second.bytes;
     discard(it->second.texture);
     pictures_.erase(it);

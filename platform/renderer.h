@@ -63,7 +63,11 @@ class Renderer : private Painter {
   // and score and timer boxes leave a new text behind at every change.
   static constexpr long long kPictureBudget = 64ll << 20;  // bytes of pixels
   static constexpr size_t kTextBudget = 256;                // texts
-  long long cached_picture_bytes() const { return picture_bytes_; }
+  // The pixels of every picture at hand: with a texture, or made ahead and
+  // waiting packed (counted as the texture it will be).
+  long long cached_picture_bytes() const;
+  // What they take in memory: the textures, and the packed ones as packed.
+  long long resident_picture_bytes() const;
   size_t cached_texts() const { return texts_.size(); }
   // How many pictures the last draw had to rasterise itself.
   int pictures_made() const { return pictures_made_; }
@@ -166,10 +170,22 @@ class Renderer : private Painter {
   // waits for what a worker is already making.
   void claim(std::vector<PictureKey>& keys);
   bool adopt_prepared(const std::vector<PictureKey>* only);  // those keys only, or all
+  // A picture made ahead waits packed (LZ4): flat illustration packs to a
+  // twentieth of its pixels or less and unpacks in well under a millisecond,
+  // so the screens ahead cost little memory until a tap shows them.
+  struct Packed {
+    int w = 0, h = 0;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    std::string bytes;  // empty: the picture could not be made
+  };
+  static Packed pack(SDL_Surface* surface);  // frees the surface
+  SDL_Texture* unpack(const Packed& packed);
   struct Prepared {
     PictureKey key;
-    SDL_Surface* surface;
+    Packed packed;
   };
+  std::map<PictureKey, Packed> packed_;  // made ahead, not shown yet
+  bool make_packed(const PictureKey& key);  // its texture from packed_, if there
   std::mutex mutex_;
   std::condition_variable work_cv_, done_cv_;
   std::deque<PictureKey> urgent_, ahead_;

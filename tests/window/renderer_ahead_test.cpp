@@ -223,4 +223,20 @@ TEST(RendererAhead, PicturesMadeAheadStayWithinTheBudget) {
   EXPECT_GT(most_ahead, platform::Renderer::kPictureBudget / 4) << "hardly anything was made ahead";
 }
 
+// The screens ahead wait packed: a fraction of their pixels in memory,
+// though every one of their pictures is at hand.
+TEST(RendererAhead, PicturesMadeAheadTakeLittleMemoryUntilShown) {
+  constexpr double kScale = 1.5;
+  Play play;
+  Canvas canvas(1920, 1080);
+  platform::Renderer renderer(canvas.sdl);
+  renderer.update(play.game.stage(), kScale, 0, 0);
+  const long long shown = renderer.cached_picture_bytes();
+  renderer.prepare_screens(play.library(), play.game.screens_ahead());
+  renderer.finish_preparing();
+  const long long ahead = renderer.cached_picture_bytes() - shown;
+  ASSERT_GT(ahead, 4ll << 20);
+  EXPECT_LT(renderer.resident_picture_bytes() - shown, ahead / 8);
+}
+
 }  // namespace
