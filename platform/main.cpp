@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/scripts.h"
-#include "artwork/loader.h"
+#include "artwork/built_in.h"
 #include "platform/sdl_platform.h"
 #include "shell/game.h"
 
@@ -28,7 +28,7 @@ int main(int, char*[]) {
 #endif
   platform::keep_dbus_from_starting_a_bus();  // while this is the only thread
   // The artwork is read on a second thread while this one opens the window.
-  std::future<shell::Library> loading = std::async(std::launch::async, artwork::load_embedded);
+  std::future<shell::Library> loading = std::async(std::launch::async, artwork::load_built_in);
 
   platform::SdlPlatform window;
   std::string error;

@@ -4,13 +4,13 @@
 #include <iostream>
 #include <string>
 
-#include "artwork/loader.h"
+#include "artwork/built_in.h"
 #include "tools/drive/driver.h"
 
 int main() {
   std::ios::sync_with_stdio(false);
   try {
-    shell::Library library = artwork::load_embedded();
+    shell::Library library = artwork::load_built_in();
     drive::Driver driver(library);
     std::string line;
     while (std::getline(std::cin, line)) {
