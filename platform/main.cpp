@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/scripts.h"
-#include "artwork/loader.h"
+#include "artwork/built_in.h"
 #include "platform/sdl_platform.h"
 #include "shell/game.h"
 #include "shell/scene_table.h"
@@ -40,7 +40,7 @@ int main(int, char*[]) {
     std::vector<SDL_Surface*> title_pictures;
   };
   std::future<Loaded> loading = std::async(std::launch::async, [] {
-    Loaded loaded{artwork::load_embedded(), {}, {}};
+    Loaded loaded{artwork::load_built_in(), {}, {}};
     if (auto title = shell::global_number("menu", 1)) {
       loaded.title_keys = platform::Renderer::screen_pictures(loaded.library, *title, 1.0);
       const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 7u) - 1;

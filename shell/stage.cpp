@@ -32,6 +32,16 @@ void for_each_node(Element& e, Fn&& fn) {
   }
 }
 
+// The first node in for_each_node's order that `fn` accepts; the walk stops there.
+template <typename Fn>
+Element* first_node(Element& e, Fn&& fn) {
+  for (const auto& c : e.children()) {
+    if (fn(*c)) return c.get();
+    if (Element* found = first_node(*c, fn)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Stage::Stage(const Library& library) : library_(library) {
@@ -250,11 +260,7 @@ void Stage::enter_frame(Element& clip, int frame) {
 
 Element* Stage::find_quiet(std::string_view name) const {
   if (name.empty()) return nullptr;
-  Element* found = nullptr;
-  for_each_node(*root_, [&](Element& e) {
-    if (!found && e.addressable() && e.name_ == name) found = &e;
-  });
-  return found;
+  return first_node(*root_, [&](Element& e) { return e.addressable() && e.name_ == name; });
 }
 
 // Each missing name is noted once: a script that keeps asking (a watcher on
@@ -271,10 +277,7 @@ Element* Stage::find(std::string_view name) {
 }
 
 Element* Stage::find_in(Element& scope, std::string_view name) {
-  Element* found = nullptr;
-  for_each_node(scope, [&](Element& e) {
-    if (!found && e.addressable() && e.name_ == name) found = &e;
-  });
+  Element* found = first_node(scope, [&](Element& e) { return e.addressable() && e.name_ == name; });
   if (!found) note_missing(name);
   return found;
 }
@@ -414,13 +417,13 @@ bool Stage::watcher_running(std::string_view id) const {
 void Stage::tick() {
   // Playing clips advance first, each by one frame, then watchers run.
   std::vector<std::weak_ptr<Element>> playing;
-  std::function<void(Element&)> collect = [&](Element& e) {
+  auto collect = [&](auto& self, Element& e) -> void {
     for (auto& c : e.children_) {
       if (c->kind_ == Kind::Clip && c->playing_ && c->frame_count() > 1) playing.push_back(c);
-      collect(*c);
+      self(self, *c);
     }
   };
-  collect(*root_);
+  collect(collect, *root_);
   // Marks on wrong taps fade with time, whatever else happens.
   std::size_t marks = wrong_marks_.size();
   for (WrongMark& m : wrong_marks_) --m.ticks_left;

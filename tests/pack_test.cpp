@@ -1,13 +1,17 @@
-// The artwork pack of the browser build: the Library read back from it is the
-// one the desktop loader made, field for field, and a damaged pack is refused.
+// The artwork pack of the programs and the browser build: the Library read
+// back from it is the one the desktop loader made, field for field, and a
+// damaged pack is refused.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "artwork/built_in.h"
 #include "artwork/loader.h"
 #include "artwork/pack.h"
+#include "platform/sound_lengths.h"
 #include "shell/kitchen_table.h"
 
 namespace {
@@ -37,17 +41,48 @@ shell::KitchenTable& kitchen(shell::Library& lib, const std::string& snack) {
   return *copy;
 }
 
+// The game's artwork written and read back here, and the pack the build made
+// and put into the programs: both the loader's artwork (a pack left over from
+// older assets would differ from what the loader reads today).
 TEST(ArtworkPack, TheGamesArtworkReadsBackAsTheLoaderMadeIt) {
   const artwork::Pack p = packed(desktop());
-  const artwork::Pack again = round_trip(p);
-  EXPECT_TRUE(artwork::same_library(again.library, desktop()));
-  EXPECT_EQ(again.sound_ms, p.sound_ms);
-  // Every part came through, not just an empty library twice.
-  EXPECT_EQ(again.library.symbols.size(), desktop().symbols.size());
-  EXPECT_EQ(again.library.pictures.size(), desktop().pictures.size());
-  EXPECT_EQ(again.library.stage.placements.size(), desktop().stage.placements.size());
-  EXPECT_EQ(again.library.kitchens.size(), desktop().kitchens.size());
+  std::string error;
+  std::optional<artwork::Pack> built_in = artwork::read_pack(artwork::built_in_pack(), error);
+  ASSERT_TRUE(built_in) << error;
+  struct Case {
+    const char* what;
+    shell::Library library;
+  };
+  const Case cases[] = {
+      {"written and read back", round_trip(p).library},
+      {"built in, as the pack", built_in->library},
+      {"built in, as the programs load it", artwork::load_built_in()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(artwork::same_library(c.library, desktop()));
+    // Every part came through, not just an empty library twice.
+    EXPECT_EQ(c.library.symbols.size(), desktop().symbols.size());
+    EXPECT_EQ(c.library.pictures.size(), desktop().pictures.size());
+    EXPECT_EQ(c.library.stage.placements.size(), desktop().stage.placements.size());
+    EXPECT_EQ(c.library.kitchens.size(), desktop().kitchens.size());
+  }
   EXPECT_GT(desktop().kitchens.size(), 0u);
+  EXPECT_EQ(round_trip(p).sound_ms, p.sound_ms);
+}
+
+// The browser plays its sounds for as long as the pack says: the lengths
+// decoded from the sounds themselves, one for each library sound.
+TEST(ArtworkPack, TheBuiltInPackHoldsEachLibrarySoundsLength) {
+  std::string error;
+  std::optional<artwork::Pack> built_in = artwork::read_pack(artwork::built_in_pack(), error);
+  ASSERT_TRUE(built_in) << error;
+  EXPECT_EQ(built_in->sound_ms.size(), platform::kLibrarySounds.size());
+  for (std::string_view sound : platform::kLibrarySounds) {
+    SCOPED_TRACE(std::string(sound));
+    ASSERT_TRUE(built_in->sound_ms.contains(sound));
+    EXPECT_EQ(built_in->sound_ms.find(sound)->second, platform::sound_length_ms(sound).value_or(-1));
+  }
 }
 
 // One change anywhere in the artwork: the comparison sees it, and the pack

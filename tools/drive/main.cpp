@@ -1,17 +1,42 @@
 // dapur-drive: plays the game headless, one command per line on standard
 // input, one answer per line on standard output. The same engine and artwork
 // as the window, on a virtual clock that starts at 0.
+#include <dlfcn.h>
+
+#include <filesystem>
 #include <iostream>
 #include <string>
 
-#include "artwork/loader.h"
+#include "artwork/built_in.h"
 #include "tools/drive/driver.h"
+
+namespace {
+
+// `shot` draws with the window's renderer, which lives with SDL in
+// dapur-drive-shot.so beside this program: loaded on the first shot only.
+drive::Driver::ShotFn shot_from_module() {
+  using Shot = bool(const shell::Stage&, const std::string&, std::string&);
+  return [shot = static_cast<Shot*>(nullptr)](const shell::Stage& stage, const std::string& file,
+                                              std::string& error) mutable {
+    if (!shot) {
+      std::error_code ec;
+      const auto module = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "dapur-drive-shot.so";
+      void* handle = ec ? nullptr : ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!handle) return error = "cannot draw: " + std::string(ec ? ec.message() : ::dlerror()), false;
+      shot = reinterpret_cast<Shot*>(::dlsym(handle, "dapur_drive_shot"));
+      if (!shot) return error = "cannot draw: " + std::string(::dlerror()), false;
+    }
+    return shot(stage, file, error);
+  };
+}
+
+}  // namespace
 
 int main() {
   std::ios::sync_with_stdio(false);
   try {
-    shell::Library library = artwork::load_embedded();
-    drive::Driver driver(library);
+    shell::Library library = artwork::load_built_in();
+    drive::Driver driver(library, shot_from_module());
     std::string line;
     while (std::getline(std::cin, line)) {
       if (!driver.run(line, std::cout)) break;
