@@ -38,7 +38,7 @@ class Tour {
  public:
   // Long enough for the workers to make the pictures of the screens ahead
   // at full HD before the next tap, as a child's reading time would be.
-  static constexpr long long kStepMs = 900;
+  static constexpr long long kStepMs = 600;
 
   explicit Tour(std::vector<TourStep> steps);
   bool active() const { return next_ < steps_.size(); }
