@@ -781,29 +781,54 @@ void SdlPlatform::prepare_ahead() {
 }
 
 void SdlPlatform::take_tour_step() {
-  const Tour::Due due = tour_->poll(ms_since_start());
-  if (due.redraw) {
-    dirty_ = true;
-    frame_cause_ = "redraw";
-  }
-  if (!due.step) return;
+  const TourStep* step = tour_->poll(ms_since_start());
+  if (!step) return;
+  if (report_frames_) std::fprintf(stderr, "dapur: tour %s\n", to_string(*step).c_str());
   frame_cause_ = "step";
-  if (report_frames_) {
-    const TourStep& t = *due.step;
-    if (t.kind == TourStep::Kind::Size) std::fprintf(stderr, "dapur: tour %dx%d\n", t.w, t.h);
-    else if (t.kind == TourStep::Kind::Screen) std::fprintf(stderr, "dapur: tour %s/%d\n", t.scene.c_str(), t.number);
-  }
-  switch (due.step->kind) {
+  // A tap lands where a player's would: the pointer comes over the centre
+  // of the element, then presses (and lifts) there, as handle() passes a
+  // mouse's events on.
+  auto point_at = [&](const std::string& name, double& x, double& y) {
+    const shell::Stage& stage = game_->stage();
+    const shell::Element* e = stage.find_quiet(name);
+    if (!e || !stage.is_shown(e)) {
+      std::fprintf(stderr, "dapur: tour: no control %s\n", name.c_str());
+      return false;
+    }
+    const shell::Rect box = stage.box(*e);
+    x = (box.l + box.r) / 2;
+    y = (box.t + box.b) / 2;
+    game_->pointer_move(x, y);
+    return true;
+  };
+  double x = 0, y = 0;
+  switch (step->kind) {
     case TourStep::Kind::Quit: end(0); break;
     case TourStep::Kind::Size:
-      SDL_SetWindowSize(window_, due.step->w, due.step->h);
+      SDL_SetWindowSize(window_, step->w, step->h);
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
       dirty_ = true;
       break;
     case TourStep::Kind::Screen:
-      if (!game_->navigate(due.step->scene, due.step->number))
-        std::fprintf(stderr, "dapur: tour: no screen %s/%d\n", due.step->scene.c_str(), due.step->number);
+      if (!game_->navigate(step->scene, step->number))
+        std::fprintf(stderr, "dapur: tour: no screen %s/%d\n", step->scene.c_str(), step->number);
       break;
+    case TourStep::Kind::Tap:
+      if (!point_at(step->control, x, y)) break;
+      game_->pointer_press(x, y);
+      if (running()) game_->pointer_release(x, y);
+      break;
+    case TourStep::Kind::Press:
+      if (point_at(step->control, x, y)) game_->pointer_press(x, y);
+      break;
+    case TourStep::Kind::Release:
+      game_->pointer_release(game_->stage().pointer_x(), game_->stage().pointer_y());
+      break;
+    case TourStep::Kind::Redraw:  // as an expose does
+      dirty_ = true;
+      frame_cause_ = "redraw";
+      break;
+    case TourStep::Kind::Wait: break;  // the tour keeps those to itself
   }
 }
 

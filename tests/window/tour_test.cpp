@@ -17,6 +17,11 @@ std::string describe(const TourStep& s) {
     case TourStep::Kind::Quit: return "quit";
     case TourStep::Kind::Size: return std::to_string(s.w) + "x" + std::to_string(s.h);
     case TourStep::Kind::Screen: return s.scene + "/" + std::to_string(s.number);
+    case TourStep::Kind::Tap: return "tap:" + s.control;
+    case TourStep::Kind::Press: return "press:" + s.control;
+    case TourStep::Kind::Release: return "release";
+    case TourStep::Kind::Wait: return "wait:" + std::to_string(s.ms);
+    case TourStep::Kind::Redraw: return "redraw";
   }
   return "?";
 }
@@ -38,6 +43,19 @@ TEST(Tour, ReadsItsStepsAndRefusesWhatItCannotRead) {
       {"/3", false, {}},
       {"1920x", false, {}},
       {"0x720", false, {}},
+      {"tap pilihgame; press  bolu2 ;release;wait 150;redraw",
+       true,
+       {"tap:pilihgame", "press:bolu2", "release", "wait:150", "redraw"}},
+      {"tap", false, {}},
+      {"tap two words", false, {}},
+      {"press", false, {}},
+      {"release now", false, {}},
+      {"wait", false, {}},
+      {"wait 0", false, {}},
+      {"wait -5", false, {}},
+      {"wait 1s", false, {}},
+      {"redraw all", false, {}},
+      {"tapping", false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -50,22 +68,34 @@ TEST(Tour, ReadsItsStepsAndRefusesWhatItCannotRead) {
   }
 }
 
-TEST(Tour, TakesOneStepAPaceApartWithAWholeRedrawBetween) {
-  Tour tour(*platform::parse_tour("menu/2;game/1"));
+// Each step a pace after the one before, the first at once; waits set the
+// pause before the step after them and are never handed out.
+TEST(Tour, TakesOneStepAPaceApartOrAfterTheWaitsBeforeIt) {
+  Tour tour(*platform::parse_tour("wait 50; menu/2; press bolu2; wait 100; wait 20; release; tap x; wait 30"));
   std::vector<std::string> seen;
-  for (long long now = 1000; now < 1000 + 4 * Tour::kStepMs; now += 10) {
-    Tour::Due due = tour.poll(now);
-    if (due.step) seen.push_back(std::to_string(now - 1000) + " " + describe(*due.step));
-    if (due.redraw) seen.push_back(std::to_string(now - 1000) + " redraw");
+  for (long long now = 1000; now < 1000 + 5 * Tour::kStepMs; now += 10) {
+    if (const TourStep* step = tour.poll(now)) seen.push_back(std::to_string(now - 1000) + " " + describe(*step));
     if (tour.active()) {
       EXPECT_GE(tour.ms_until_due(now), 0);
     }
   }
-  const std::string half = std::to_string(Tour::kStepMs / 2), step = std::to_string(Tour::kStepMs);
-  EXPECT_EQ(seen, (std::vector<std::string>{"0 menu/2", half + " redraw", step + " game/1",
-                                            std::to_string(Tour::kStepMs * 3 / 2) + " redraw"}));
+  const long long press = 50 + Tour::kStepMs, release = press + 120;
+  EXPECT_EQ(seen, (std::vector<std::string>{"50 menu/2", std::to_string(press) + " press:bolu2",
+                                            std::to_string(release) + " release",
+                                            std::to_string(release + Tour::kStepMs) + " tap:x"}));
   EXPECT_FALSE(tour.active());
-  EXPECT_EQ(tour.ms_until_due(5000), -1);
+  EXPECT_EQ(tour.ms_until_due(9000), -1);
+}
+
+TEST(Tour, SaysHowLongUntilTheNextStep) {
+  Tour tour(*platform::parse_tour("menu/1; wait 300; menu/2"));
+  ASSERT_NE(tour.poll(1000), nullptr);
+  EXPECT_EQ(tour.ms_until_due(1000), 300);
+  EXPECT_EQ(tour.ms_until_due(1250), 50);
+  EXPECT_EQ(tour.poll(1250), nullptr);
+  EXPECT_EQ(tour.ms_until_due(1400), 0);
+  ASSERT_NE(tour.poll(1400), nullptr);
+  EXPECT_EQ(tour.ms_until_due(1400), -1);
 }
 
 }  // namespace

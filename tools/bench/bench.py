@@ -4,9 +4,12 @@
 Runs the game and the reference program alternately, the same way, and
 prints one table of medians with their ranges: the first frame (from exec
 until the X probe sees the whole picture), resident memory and CPU at rest,
-the cost of the first (cold) and of a later whole (warm) frame on each kind
-of screen at 1280x720 and 1920x1080, the driver's start-up and a script that
-plays all twenty games.
+the driver's start-up and a script that plays all twenty games. Then the
+frames of a tour that taps its way along a child's paths at 1280x720 and
+1920x1080: the first frame after each tap that leads on, with the pictures
+the window had to rasterise for it itself (those the workers did not make
+ahead), the frame that paints a pressed control or a small change, a whole
+redraw, and the first frame after a resize.
 
     tools/bench/bench.py BUILD_DIR [--runs N]
 """
@@ -24,34 +27,75 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 FONT = "/usr/share/fonts/truetype/andika/Andika-Regular.ttf"
 PICTURE = os.path.join(ROOT, "assets/pictures/bg_dapur.svg")
 
-# The kinds of screen, and one screen of each.
-SCREENS = [
-    ("title", "menu/1"),
-    ("about", "menu/2"),
-    ("recipe book", "resep/1"),
-    ("recipe card", "resep/2"),
-    ("game list", "game/1"),
-    ("lesson", "bolu/1"),
-    ("quiz", "bolu/3"),
-    ("cooking start", "masak lumpia/1"),
-    ("cooking step", "masak lumpia/3"),
-    ("won", "masak lumpia/9"),
+# The kinds of screen the tour passes, by address.
+KINDS = [
+    (r"menu/1", "title"),
+    (r"menu/3", "games menu"),
+    (r"menu/4", "recipe menu"),
+    (r"resep/1", "recipe book"),
+    (r"resep/\d+", "recipe card"),
+    (r"game/\d+", "game list"),
+    (r"[a-z]+/1", "lesson"),
+    (r"[a-z]+/2", "lesson page"),
+    (r"[a-z]+/3", "quiz"),
+    (r"[a-z]+/4", "quiz won"),
+    (r"masak [a-z]+/1", "cooking start"),
+    (r"masak [a-z]+/\d+", "cooking step"),
 ]
-KIND = {addr: kind for kind, addr in SCREENS}
+
+
+def kind(screen):
+    return next((k for pattern, k in KINDS if re.fullmatch(pattern, screen)), screen)
+
+
+def tap(name):
+    """A child's tap on a control that leads on: pressed, held a moment, lifted."""
+    return [f"press {name}", "wait 120", f"release"]
+
+
+def quick_tap(name):
+    """A tap that changes the screen only a little: no pictures ahead to wait for."""
+    return ["wait 300", f"tap {name}"]
+
+
+# Title -> recipes -> a recipe card and back; title -> games -> a category
+# -> its game list -> a snack's lesson, a page of it, the quiz, answered
+# right to its won screen -> the kitchen's first steps. (Names as the
+# driver's `list` shows them; the answers as in tests/drive/lesson_bolu.)
+QUIZ_ANSWERS = ["putihtelur", "kuningtelur", "garam", "soda", "vanili", "pewarnacokelat", "gulapasir",
+                "terigu", "sodakue"]
+CHILD_PATH = (tap("resep1") + tap("tepung1") + tap("bolu") + tap("back") + tap("backr") + tap("back")
+              + tap("pilihgame") + tap("tepung2") + tap("bolu2") + tap("insbol") + tap("backb2")
+              + ["wait 300", "redraw"] + tap("mainkan")
+              + [step for card in QUIZ_ANSWERS for step in quick_tap(card)]
+              + tap("masak") + quick_tap("baskom") + quick_tap("penyaring") + tap("p1")
+              + [step for tool in ["sodakue", "vanili", "garam", "terigu"] for step in quick_tap(tool)]
+              + tap("p2"))
+# Both sizes; the resize on the screen the path ends on, then back to the
+# title by its address (that frame is not counted) and the same path again.
+TOUR = ["wait 1500"] + CHILD_PATH + ["1920x1080", "wait 1500", "menu/1", "wait 1500"] + CHILD_PATH + ["quit"]
 
 
 def start_xvfb(work):
+    """A private X server, ready for clients, as DISPLAY.
+
+    -displayfd lets Xvfb pick a free display number, and it writes the number
+    once it listens. -noreset: by default the server resets itself whenever
+    its last client leaves, which the bench's programs do between every two
+    measurements, and a client that connects just then can be turned away.
+    """
+    log = os.path.join(work, "xvfb.log")
     rfd, wfd = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-        pass_fds=(wfd,), stderr=open(os.path.join(work, "xvfb.log"), "w"))
+        ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
+        pass_fds=(wfd,), stderr=open(log, "w"))
     os.close(wfd)
     display = os.read(rfd, 64).decode().strip()
     os.close(rfd)
     if not display:
-        sys.exit("bench: Xvfb did not start")
+        sys.exit(f"bench: Xvfb did not start: {open(log).read()}")
     os.environ["DISPLAY"] = ":" + display
-    os.environ["BENCH_XVFB_LOG"] = os.path.join(work, "xvfb.log")
+    xvfb.log = log
     return xvfb
 
 
@@ -76,29 +120,42 @@ def rss_kib(pid):
 
 
 def end(pid):
+    """Ends a program the probe started and waits until it is gone, so that
+    it neither holds its window nor spends CPU during the next measurement.
+    It is the probe's child, not ours: its end shows in /proc (a zombie, once
+    the probe's init adopts it, is reaped at once)."""
     try:
         os.kill(pid, signal.SIGTERM)
     except ProcessLookupError:
         return
-    for _ in range(200):
-        try:
-            if os.waitpid(pid, os.WNOHANG)[0]:
+    for sig_at in (200, 400):
+        for _ in range(sig_at // 2):
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                        return
+            except OSError:
                 return
-        except ChildProcessError:
+            time.sleep(0.01)
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
             return
-        time.sleep(0.01)
-    os.kill(pid, signal.SIGKILL)
 
 
 class Bench:
-    def __init__(self, build, runs, rest_s):
+    def __init__(self, build, runs, rest_s, xvfb):
         self.build = build
+        self.xvfb = xvfb
         self.runs = runs
         self.rest_s = rest_s
         self.values = {}  # (row, column) -> [values]
+        self.made = {}    # (row, column) -> [pictures the frame's own thread rasterised]
 
-    def note(self, row, column, value):
+    def note(self, row, column, value, pictures_made=None):
         self.values.setdefault((row, column), []).append(value)
+        if pictures_made is not None:
+            self.made.setdefault((row, column), []).append(pictures_made)
 
     def probe(self, name, argv, env):
         """Starts argv under the probe: (pid, first frame ms)."""
@@ -106,8 +163,9 @@ class Bench:
                              env=env, capture_output=True, text=True)
         m = re.match(r"pid (\d+) first_ms ([-0-9.]+)", out.stdout)
         if not m:
-            log = open(os.environ["BENCH_XVFB_LOG"]).read() if os.environ.get("BENCH_XVFB_LOG") else ""
-            sys.exit(f"bench: the probe failed: {out.stdout} {out.stderr}\nXvfb said: {log}")
+            state = "running" if self.xvfb.poll() is None else f"gone (exit {self.xvfb.returncode})"
+            sys.exit(f"bench: the probe failed: {out.stdout} {out.stderr}\n"
+                     f"Xvfb on {os.environ['DISPLAY']}, {state}, said: {open(self.xvfb.log).read()}")
         return int(m.group(1)), float(m.group(2))
 
     def rest(self, pid):
@@ -144,47 +202,47 @@ class Bench:
         end(pid)
 
     def frames(self):
-        steps = [a for _, a in SCREENS[1:]] + ["menu/1"]
-        tour = ";".join(steps + ["1920x1080"] + steps + ["quit"])
         out = subprocess.run([os.path.join(self.build, "dapur")], capture_output=True, text=True,
-                             env=self.env(DAPUR_FRAME_TIMES="1", DAPUR_TOUR=tour), timeout=120)
-        lines = out.stderr.splitlines()
-        first_frame = True
-        step, wanted_size, cold_taken = None, None, False
-        seen = set()  # (screen, size) drawn already: a return to it is not cold
-        for line in lines:
+                             env=self.env(DAPUR_FRAME_TIMES="1", DAPUR_TOUR=";".join(TOUR)), timeout=180)
+        if "dapur: tour: no" in out.stderr:
+            sys.exit("bench: the tour lost its way:\n" + "\n".join(
+                l for l in out.stderr.splitlines() if l.startswith("dapur: tour")))
+        step, on_screen = None, None  # the last step, and the screen shown when it was taken
+        first_of_step, new_screen_seen = False, False
+        for line in out.stderr.splitlines():
             m = re.match(r"dapur: tour (.*)$", line)
             if m:
-                step, cold_taken = m.group(1), False
-                wanted_size = step if re.fullmatch(r"\d+x\d+", step) else None
+                step, first_of_step, new_screen_seen = m.group(1), True, False
                 continue
             m = re.match(r"dapur: frame (.*)\|([0-9.]+)\|(\d+)\|(\d+x\d+)\|(\w+)$", line)
             if not m:
                 continue
-            screen, ms, size, cause = m.group(1), float(m.group(2)), m.group(4), m.group(5)
-            if first_frame:
-                self.note(f"cold frame: {KIND.get(screen, screen)} (ms)", size, ms)
-                first_frame = False
-                seen.add((screen, size))
+            screen, ms, made, size = m.group(1), float(m.group(2)), int(m.group(3)), m.group(4)
+            first, first_of_step = first_of_step, False
+            if step is None:  # the window's very first frame
+                if on_screen is None:
+                    self.note(f"cold frame: {kind(screen)}, the window's first", size, ms, made)
+                on_screen = screen
                 continue
-            if step is None:
+            led_on = screen != on_screen
+            on_screen = screen
+            if re.fullmatch(r"\d+x\d+", step):
+                if size == step and not new_screen_seen:  # the window may draw once more at the old size
+                    self.note(f"cold frame after a resize: {kind(screen)}", size, ms, made)
+                    new_screen_seen = True
                 continue
-            if wanted_size:
-                if size == wanted_size and not cold_taken:
-                    self.note(f"cold frame: after a resize, {KIND.get(screen, screen)} (ms)", size, ms)
-                    seen.add((screen, size))
-                    cold_taken = True
-                continue
-            kind = KIND.get(screen, screen)
-            if not cold_taken:
-                if (screen, size) not in seen:
-                    self.note(f"cold frame: {kind} (ms)", size, ms)
-                seen.add((screen, size))
-                cold_taken = True
-            elif cause == "redraw":
-                self.note(f"warm frame: {kind} (ms)", size, ms)
-            else:
-                self.note(f"frame at rest: {kind} (ms)", size, ms)
+            if step.startswith("press "):
+                if first:
+                    self.note(f"warm frame: {kind(screen)}, a control pressed", size, ms, made)
+            elif step.startswith(("tap ", "release")):
+                if led_on and not new_screen_seen:
+                    self.note(f"first frame after a tap: {kind(screen)}", size, ms, made)
+                    new_screen_seen = True
+                elif first and not led_on and step.startswith("tap "):
+                    what = "a card tapped" if kind(screen) == "quiz" else "a tool tapped"
+                    self.note(f"warm frame: {kind(screen)}, {what}", size, ms, made)
+            elif step == "redraw" and first:
+                self.note(f"whole redraw (expose): {kind(screen)}", size, ms, made)
 
     def driver(self):
         drive = os.path.join(self.build, "dapur-drive")
@@ -213,33 +271,34 @@ class Bench:
             self.driver()
 
     def table(self):
-        def cell(vals):
+        def cell(vals, fmt="8.2f", low="{:.2f}"):
             if not vals:
                 return ""
             med = statistics.median(vals)
-            return f"{med:8.2f} [{min(vals):.2f}-{max(vals):.2f}]"
+            return f"{med:{fmt}} [{low.format(min(vals))}-{low.format(max(vals))}]"
 
+        framed = lambda r: r.startswith(("cold", "warm", "first frame after", "whole"))
         rows = []
         for (row, _) in self.values:
             if row not in rows:
                 rows.append(row)
-        order = lambda r: (0 if not r.startswith(("cold", "warm", "frame")) else 1, r.startswith("driver"))
-        rows.sort(key=order)
         print(f"{'':44} {'game':>24} {'reference':>24} {'ratio':>6}")
-        for row in rows:
-            if row.startswith(("cold", "warm", "frame")):
-                continue
+        for row in sorted((r for r in rows if not framed(r)), key=lambda r: r.startswith("driver")):
             game = self.values.get((row, "game")) or self.values.get((row, "driver"), [])
             ref = self.values.get((row, "reference"), [])
             ratio = f"{statistics.median(game) / statistics.median(ref):6.2f}" if game and ref and statistics.median(ref) > 0 else ""
             print(f"{row:44} {cell(game):>24} {cell(ref):>24} {ratio:>6}")
         print()
-        print(f"{'frame cost (ms)':44} {'1280x720':>24} {'1920x1080':>24}")
-        for row in rows:
-            if not row.startswith(("cold", "warm", "frame")):
-                continue
-            print(f"{row:44} {cell(self.values.get((row, '1280x720'), [])):>24} "
-                  f"{cell(self.values.get((row, '1920x1080'), [])):>24}")
+        print("frames along the tour: ms, and pictures rasterised on the main thread (made; 0 when the workers")
+        print("had them ready)")
+        sizes = ("1280x720", "1920x1080")
+        print(f"{'':44}" + "".join(f" {s + ' ms':>24} {'made':>10}" for s in sizes))
+        for row in (r for r in rows if framed(r)):
+            line = f"{row:44}"
+            for size in sizes:
+                line += (f" {cell(self.values.get((row, size), [])):>24}"
+                         f" {cell(self.made.get((row, size), []), '3.0f', '{:d}'):>10}")
+            print(line)
 
 
 def twenty_games():
@@ -264,7 +323,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         xvfb = start_xvfb(work)
         try:
-            bench = Bench(build, args.runs, args.rest)
+            bench = Bench(build, args.runs, args.rest, xvfb)
             bench.run()
             bench.table()
         finally:

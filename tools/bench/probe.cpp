@@ -72,9 +72,16 @@ int main(int argc, char* argv[]) {
   }
   const char* name = argv[1];
   const int settle_ms = std::atoi(argv[2]);
-  Display* d = XOpenDisplay(nullptr);
+  // A server that is busy (starting, or between clients) may turn a
+  // connection away for a moment: a few tries before giving up.
+  Display* d = nullptr;
+  for (int tries = 0; !d && tries < 50; ++tries) {
+    d = XOpenDisplay(nullptr);
+    if (!d) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   if (!d) {
-    std::fprintf(stderr, "dapur-bench-probe: no display\n");
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "dapur-bench-probe: no display at DISPLAY=%s\n", display ? display : "(unset)");
     return 1;
   }
   XSetErrorHandler(ignore_errors);  // the window may come and go under us
