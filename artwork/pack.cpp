@@ -202,6 +202,7 @@ class Reader {
     unsigned long long n = count();
     items.clear();
     for (unsigned long long i = 0; i < n && ok(); ++i) (*this)(items.emplace_back());
+    items.shrink_to_fit();  // the library stays for the whole game: no room to grow
   }
   template <class T>
   void operator()(std::optional<T>& o) {

@@ -372,16 +372,29 @@ Renderer::Packed Renderer::pack(SDL_Surface* surface) {
 
 SDL_Texture* Renderer::unpack(const Packed& p) {
   if (p.bytes.empty()) return nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) return nullptr;
+  const int size = p.w * p.h * 4;
+  auto unpacked = [&](char* into) { return LZ4_decompress_safe(p.bytes.data(), into, int(p.bytes.size()), size) == size; };
   SDL_Texture* t = nullptr;
-  if (s->pitch == p.w * 4 &&
-      LZ4_decompress_safe(p.bytes.data(), static_cast<char*>(s->pixels), int(p.bytes.size()), p.w * p.h * 4) ==
-          p.w * p.h * 4) {
-    SDL_SetSurfaceBlendMode(s, p.mode);
-    t = SDL_CreateTextureFromSurface(sdl_, s);
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+    // The software renderer's texture is its pixels: unpacked straight into
+    // them, with no copy between.
+    t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, p.w, p.h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+      const bool ok = pitch == p.w * 4 && unpacked(static_cast<char*>(pixels));
+      SDL_UnlockTexture(t);
+      if (!ok) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+      }
+    }
+  } else if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+    if (s->pitch == p.w * 4 && unpacked(static_cast<char*>(s->pixels))) t = SDL_CreateTextureFromSurface(sdl_, s);
+    SDL_FreeSurface(s);
   }
-  SDL_FreeSurface(s);
+  if (t) SDL_SetTextureBlendMode(t, p.mode);
   return t;
 }
 

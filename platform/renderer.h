@@ -76,7 +76,8 @@ class Renderer : private Painter {
 
   // Pictures made ahead of time, on worker threads, so that a tap or a new
   // window size never waits for them: the pictures of the screens that may
-  // come next (global numbers, likeliest first), at the scale of the last
+  // come next (global numbers, likeliest first; the screen shown may be
+  // among them, for what its clips show on later frames), at the scale of the last
   // update, as many as fit in the budget beside what the shown screen uses.
   // Pictures prepared for screens no longer ahead are let go. After a change
   // of scale the screen shown is drawn from its pictures at the old size,

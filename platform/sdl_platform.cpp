@@ -777,7 +777,11 @@ void SdlPlatform::prepare_ahead() {
   const std::pair<int, double> now{game_->stage().screen().global, drawn_scale_};
   if (now == prepared_for_) return;
   prepared_for_ = now;
-  renderer_->prepare_screens(game_->stage().library(), game_->screens_ahead());
+  // The screen shown first: what its clips and controls show on their
+  // other frames (a tool in the hand, a pressed look) is made ahead too.
+  std::vector<int> screens{now.first};
+  for (int global : game_->screens_ahead()) screens.push_back(global);
+  renderer_->prepare_screens(game_->stage().library(), screens);
 }
 
 void SdlPlatform::take_tour_step() {
