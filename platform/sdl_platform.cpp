@@ -260,15 +260,27 @@ std::atomic<bool> g_sound_open{false};
 
 Uint32 sound_event() { return SdlSound::event_type(); }
 
-void channel_finished(int channel) {  // on the audio thread
-  if (channel < 0 || channel >= kChannels) return;
-  shell::PlaybackId id = g_on_channel[channel].exchange(0);
+void push_end(shell::PlaybackId id) {
   if (id == 0 || sound_event() == Uint32(-1)) return;  // stopped, not finished
   SDL_Event e{};
   e.type = sound_event();
   e.user.code = id;
   SDL_PushEvent(&e);
 }
+
+void channel_finished(int channel) {  // on the audio thread
+  if (channel < 0 || channel >= kChannels) return;
+  push_end(g_on_channel[channel].exchange(0));
+}
+
+// The title tune plays for as long as the child stays in the menus, so it
+// is streamed, decoded a little at a time as it plays, rather than held
+// decoded (some 3 MB); the one stream plays it once at a time, and a second
+// playback of it at the same moment goes to a channel like any sound.
+constexpr std::string_view kStreamed = "opening";
+std::atomic<shell::PlaybackId> g_streaming{0};
+
+void stream_finished() { push_end(g_streaming.exchange(0)); }  // on the audio thread
 
 }  // namespace
 
@@ -290,11 +302,11 @@ bool SdlSound::start(std::string& why) {
     Mix_AllocateChannels(kChannels);
     Mix_Volume(-1, muted_ ? 0 : MIX_MAX_VOLUME);
     Mix_ChannelFinished(channel_finished);
-    // What waited for the device (the title's music) is decoded here and
-    // now, so that it starts with the sound, as the window shows.
-    for (const auto& [id, sound] : pending_) decode(sound);
-    for (auto& [name, decoding] : decoding_) decoding.wait();
-    start_decoded();
+    g_streaming = 0;
+    if (const artwork::EmbeddedFile* f = artwork::embedded_file("sounds/" + std::string(kStreamed) + ".ogg"))
+      stream_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(f->data.data(), int(f->data.size())), 1);
+    Mix_VolumeMusic(muted_ ? 0 : MIX_MAX_VOLUME);
+    Mix_HookMusicFinished(stream_finished);
   }
   auto waiting = std::move(pending_);
   pending_.clear();
@@ -363,8 +375,13 @@ std::vector<std::string> SdlSound::decoded() const {
 void SdlSound::close() {
   if (!open_) return;
   for (auto& playback : g_on_channel) playback = 0;  // what the halt ends did not finish
+  g_streaming = 0;
   Mix_ChannelFinished(nullptr);
+  Mix_HookMusicFinished(nullptr);
   Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  if (stream_) Mix_FreeMusic(stream_);
+  stream_ = nullptr;
   for (auto& [name, decoding] : decoding_) {
     if (Mix_Chunk* chunk = decoding.get()) Mix_FreeChunk(chunk);
   }
@@ -389,6 +406,14 @@ shell::PlaybackId SdlSound::play(std::string_view sound) {
 }
 
 void SdlSound::start_playback(shell::PlaybackId id, std::string_view sound) {
+  if (open_ && sound == kStreamed && stream_ && g_streaming == 0 && !Mix_PlayingMusic()) {
+    g_streaming = id;
+    if (Mix_PlayMusic(stream_, 0) == 0) {
+      audible_.insert(id);
+      return;
+    }
+    g_streaming = 0;
+  }
   if (open_ && !chunks_.count(sound)) {
     decode(sound);
     if (decoding_.count(sound)) {
@@ -417,7 +442,11 @@ void SdlSound::start_playback(shell::PlaybackId id, std::string_view sound) {
 
 void SdlSound::stop_all() {
   for (auto& playback : g_on_channel) playback = 0;  // before the halt: not an end
-  if (open_) Mix_HaltChannel(-1);
+  g_streaming = 0;
+  if (open_) {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+  }
   audible_.clear();  // an end already on its way is dropped on arrival
   pending_.clear();
   undecoded_.clear();
@@ -426,7 +455,10 @@ void SdlSound::stop_all() {
 
 void SdlSound::set_muted(bool muted) {
   muted_ = muted;
-  if (open_) Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
+  if (open_) {
+    Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
+    Mix_VolumeMusic(muted ? 0 : MIX_MAX_VOLUME);
+  }
 }
 
 shell::PlaybackId SdlSound::ended(const SDL_Event& event) {

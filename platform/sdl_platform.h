@@ -37,13 +37,15 @@
 #include "shell/platform.h"
 
 struct Mix_Chunk;
+struct _Mix_Music;
+typedef struct _Mix_Music Mix_Music;
 
 namespace platform {
 
-// Library sounds on SDL2_mixer channels, so that one-shots overlap. A sound
-// is decoded when it is first played, on a thread of its own (a narration
-// takes longer to decode than a frame may), and kept: what is never heard
-// takes no memory. Every playback gets an id. The end of one that is heard comes from the audio
+// Library sounds on SDL2_mixer channels, so that one-shots overlap, and the
+// title tune streamed. A sound is decoded when it is first played, on a
+// thread of its own (a narration takes longer to decode than a frame may),
+// and kept: what is never heard takes no memory. Every playback gets an id. The end of one that is heard comes from the audio
 // thread as an SDL event, for ended() on the main thread; one that cannot be
 // heard (no device, every channel busy) ends on the EventClock after the
 // sound's real length instead. A stopped playback never ends. Playbacks
@@ -88,6 +90,7 @@ class SdlSound {
   bool muted_ = false;
   void decode(std::string_view sound);  // on a thread of its own, once
   void start_decoded();                 // what waited for a decoding that ended
+  Mix_Music* stream_ = nullptr;  // the title tune, streamed
   std::map<std::string, Mix_Chunk*, std::less<>> chunks_;  // null: not decodable
   std::map<std::string, std::future<Mix_Chunk*>, std::less<>> decoding_;
   std::set<shell::PlaybackId> audible_;  // playing on a mixer channel

@@ -49,10 +49,11 @@ need_tools() {
 
 # start_xvfb [WxH]: an X server of that size (1280x720 unless told), with
 # no window manager, on a display number it picks itself (free, with no
-# race against other tests), as DISPLAY.
+# race against other tests), as DISPLAY. It does not reset when its last
+# client leaves (its default), which could turn away a client connecting then.
 start_xvfb() {
   need_tools Xvfb xdotool import convert compare
-  Xvfb -displayfd 3 -screen 0 "${1:-1280x720}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x720}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   pids+=($!)
   wait_for 30 grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n 1 "$work/display")"

@@ -64,6 +64,7 @@ struct SdlSoundTest : ::testing::Test {
   static void decode_first(SdlSound& sound, std::vector<std::string> names) {
     for (const std::string& name : names) sound.play(name);
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     for (Uint64 until = SDL_GetTicks64() + 10000; sound.decoded() != names && SDL_GetTicks64() < until;)
       listen(sound, 20);
     ASSERT_EQ(sound.decoded(), names);
@@ -154,13 +155,14 @@ TEST_F(SdlSoundTest, WithEveryChannelBusyAPlaybackEndsOnTheClock) {
   SdlSound sound(clock);
   std::string why;
   ASSERT_TRUE(sound.start(why)) << why;
-  decode_first(sound, {"opening", "benar"});
+  // The first title tune takes the stream, the second one a channel.
+  decode_first(sound, {"opening", "opening", "benar"});
   std::set<PlaybackId> ids;
-  for (int i = 0; i < 32; ++i) ids.insert(sound.play("opening"));
-  EXPECT_TRUE(clock_ends().empty()) << "32 channels play at once";
+  for (int i = 0; i < 33; ++i) ids.insert(sound.play("opening"));
+  EXPECT_TRUE(clock_ends().empty()) << "the stream and 32 channels play at once";
   PlaybackId extra = sound.play("benar");
   ids.insert(extra);
-  EXPECT_EQ(ids.size(), 33u) << "every playback has an id of its own";
+  EXPECT_EQ(ids.size(), 34u) << "every playback has an id of its own";
   EXPECT_EQ(clock_ends(), (std::vector<std::pair<EventClock::Ms, int>>{{*platform::sound_length_ms("benar"), extra}}));
   sound.stop_all();
   EXPECT_TRUE(clock_ends().empty());
@@ -184,6 +186,27 @@ TEST_F(SdlSoundTest, ASoundIsDecodedWhenFirstPlayed) {
   PlaybackId again = sound.play("salah");
   h = listen(sound, 10000, again, 100);
   EXPECT_EQ(h.ended, std::vector<PlaybackId>{again});
+  EXPECT_TRUE(clock_ends().empty());
+}
+
+// The title tune streams: it starts at once, with nothing decoded, and its
+// end comes as a channel's does (the stream's end is simulated by halting
+// it from outside); stopped, it sends no end.
+TEST_F(SdlSoundTest, TheTitleTuneStreamsWithoutDecoding) {
+  SdlSound sound(clock);
+  std::string why;
+  ASSERT_TRUE(sound.start(why)) << why;
+  PlaybackId stopped = sound.play("opening");
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_TRUE(sound.decoded().empty());
+  sound.stop_all();
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_EQ(listen(sound, 300).raw, 0) << "playback " << stopped << " was stopped, not finished";
+  PlaybackId tune = sound.play("opening");
+  Mix_HaltMusic();  // as if it had played to its end
+  Heard h = listen(sound, 2000, tune, 100);
+  EXPECT_EQ(h.ended, std::vector<PlaybackId>{tune});
+  EXPECT_TRUE(sound.decoded().empty());
   EXPECT_TRUE(clock_ends().empty());
 }
 
