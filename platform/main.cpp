@@ -37,14 +37,15 @@ int main(int, char*[]) {
   struct Loaded {
     shell::Library library;
     std::vector<platform::Renderer::PictureKey> title_keys;
-    std::vector<SDL_Surface*> title_pictures;
+    std::vector<platform::Renderer::Packed> title_pictures;
   };
   std::future<Loaded> loading = std::async(std::launch::async, [] {
     Loaded loaded{artwork::load_built_in(), {}, {}};
     if (auto title = shell::global_number("menu", 1)) {
       loaded.title_keys = platform::Renderer::screen_pictures(loaded.library, *title, 1.0);
       const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 7u) - 1;
-      loaded.title_pictures = platform::Renderer::rasterise_all(loaded.title_keys, threads);
+      for (SDL_Surface* picture : platform::Renderer::rasterise_all(loaded.title_keys, threads))
+        loaded.title_pictures.push_back(platform::Renderer::pack(picture));
     }
     return loaded;
   });
@@ -60,8 +61,6 @@ int main(int, char*[]) {
     return 1;
   }
   if (!opened) {
-    for (SDL_Surface* s : loaded->title_pictures)
-      if (s) SDL_FreeSurface(s);
     std::fprintf(stderr, "dapur: cannot open a window: %s\n", error.c_str());
     return 1;
   }

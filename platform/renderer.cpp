@@ -747,7 +747,7 @@ Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, doubl
     }
     texts_.clear();
     texts_wanted_.clear();
-    packed_.clear();  // sized for the old scale
+    if (packed_scale_ != scale) packed_.clear();  // sized for another scale
     std::lock_guard lock(mutex_);
     ahead_.clear();
   }
@@ -907,23 +907,11 @@ bool Renderer::adopt_prepared(const std::vector<PictureKey>* only) {
   return !ready.empty();
 }
 
-void Renderer::take_pictures(const std::vector<PictureKey>& keys, std::vector<SDL_Surface*> surfaces,
-                             double scale) {
-  for (size_t i = 0; i < keys.size() && i < surfaces.size(); ++i) {
-    if (!surfaces[i]) continue;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl_, surfaces[i]);
-    SDL_FreeSurface(surfaces[i]);
-    surfaces[i] = nullptr;
-    if (!texture || pictures_.count(keys[i])) {
-      if (texture) SDL_DestroyTexture(texture);
-      continue;
-    }
-    auto it = keep_picture(keys[i], texture);
-    it->second.used = 0;
-    it->second.scale = scale;
-  }
-  for (SDL_Surface* left : surfaces)
-    if (left) SDL_FreeSurface(left);
+void Renderer::take_pictures(const std::vector<PictureKey>& keys, std::vector<Packed> pictures, double scale) {
+  if (packed_scale_ != scale) packed_.clear();
+  packed_scale_ = scale;
+  for (size_t i = 0; i < keys.size() && i < pictures.size(); ++i)
+    if (!pictures_.count(keys[i])) packed_.insert_or_assign(keys[i], std::move(pictures[i]));
 }
 
 void Renderer::finish_preparing() {
@@ -946,6 +934,8 @@ void Renderer::prepare_screens(const shell::Library& library, const std::vector<
       for (PictureKey& key : screen_pictures(library, global, scale_, later_frames))
         if (keys.insert(key).second) wanted.push_back(std::move(key));
   ahead_keys_ = std::move(keys);
+  if (packed_scale_ != scale_) packed_.clear();
+  packed_scale_ = scale_;
   std::erase_if(packed_, [this](const auto& entry) { return !ahead_keys_.count(entry.first); });
   auto bytes = [](const PictureKey& k) { return 4ll * std::get<1>(k) * std::get<2>(k); };
   long long queued = 0;

@@ -104,9 +104,19 @@ class Renderer : private Painter {
   // among them), a big one in bands: the surfaces, in the order of the keys
   // (null where a picture could not be made). Needs no renderer.
   static std::vector<SDL_Surface*> rasterise_all(const std::vector<PictureKey>& keys, unsigned threads);
-  // Takes pictures made before this renderer was (the title's, made while
-  // the window opened), at the scale they were made for.
-  void take_pictures(const std::vector<PictureKey>& keys, std::vector<SDL_Surface*> surfaces, double scale);
+  // A picture made ahead waits packed (LZ4): flat illustration packs to a
+  // twentieth of its pixels or less and unpacks in well under a millisecond,
+  // so the screens ahead cost little memory until a tap shows them.
+  struct Packed {
+    int w = 0, h = 0;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    std::string bytes;  // empty: the picture could not be made
+  };
+  static Packed pack(SDL_Surface* surface);  // frees the surface
+  // Takes pictures made before this renderer was (the title's, made and
+  // packed while the window opened), at the scale they were made for:
+  // unpacked as a frame at that scale shows them.
+  void take_pictures(const std::vector<PictureKey>& keys, std::vector<Packed> pictures, double scale);
   static std::vector<PictureKey> screen_pictures(const shell::Library& library, int global, double scale,
                                                  bool later_frames = false);
 
@@ -171,21 +181,13 @@ class Renderer : private Painter {
   // waits for what a worker is already making.
   void claim(std::vector<PictureKey>& keys);
   bool adopt_prepared(const std::vector<PictureKey>* only);  // those keys only, or all
-  // A picture made ahead waits packed (LZ4): flat illustration packs to a
-  // twentieth of its pixels or less and unpacks in well under a millisecond,
-  // so the screens ahead cost little memory until a tap shows them.
-  struct Packed {
-    int w = 0, h = 0;
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    std::string bytes;  // empty: the picture could not be made
-  };
-  static Packed pack(SDL_Surface* surface);  // frees the surface
   SDL_Texture* unpack(const Packed& packed);
   struct Prepared {
     PictureKey key;
     Packed packed;
   };
   std::map<PictureKey, Packed> packed_;  // made ahead, not shown yet
+  double packed_scale_ = 0;              // the scale they were made at
   bool make_packed(const PictureKey& key);  // its texture from packed_, if there
   std::mutex mutex_;
   std::condition_variable work_cv_, done_cv_;

@@ -124,9 +124,9 @@ class SdlPlatform : public shell::Platform {
 
   // Pictures rasterised while the window opened (the title's, on the
   // loader's threads), at the scale a window of the stage's size draws at.
-  void take_pictures(const std::vector<Renderer::PictureKey>& keys, std::vector<SDL_Surface*> surfaces,
+  void take_pictures(const std::vector<Renderer::PictureKey>& keys, std::vector<Renderer::Packed> pictures,
                      double scale) {
-    if (renderer_) renderer_->take_pictures(keys, std::move(surfaces), scale);
+    if (renderer_) renderer_->take_pictures(keys, std::move(pictures), scale);
   }
 
   // The game to deliver events to; set once, after open(), before run().
