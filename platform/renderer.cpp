@@ -336,8 +336,8 @@ bool Renderer::has_picture(const std::string& name, int w, int h) const {
   return pictures_.count(key) > 0 || packed_.count(key) > 0;
 }
 
-long long Renderer::cached_picture_bytes() const {
-  long long bytes = picture_bytes_;
+long long Renderer::prepared_picture_bytes() const {
+  long long bytes = 0;
   for (const auto& [key, p] : packed_) bytes += 4ll * p.w * p.h;
   return bytes;
 }
@@ -938,14 +938,11 @@ void Renderer::prepare_screens(const shell::Library& library, const std::vector<
   packed_scale_ = scale_;
   std::erase_if(packed_, [this](const auto& entry) { return !ahead_keys_.count(entry.first); });
   auto bytes = [](const PictureKey& k) { return 4ll * std::get<1>(k) * std::get<2>(k); };
-  long long queued = 0;
   {
     std::lock_guard lock(mutex_);
     ahead_.clear();
-    // Room beside what the screen shown uses and what the workers make for it.
-    long long room = kPictureBudget;
-    for (const auto& [key, t] : pictures_)
-      if (t.used == draws_ || ahead_keys_.count(key)) room -= t.bytes;
+    // Room beside what waits packed and what the workers make already.
+    long long room = kAheadBudget;
     for (const auto& [key, p] : packed_) room -= bytes(key);
     for (const PictureKey& k : in_flight_) room -= bytes(k);
     for (const PictureKey& k : urgent_) room -= bytes(k);
@@ -955,23 +952,8 @@ void Renderer::prepare_screens(const shell::Library& library, const std::vector<
         continue;
       if (bytes(key) > room) continue;  // a smaller one further on may still fit
       room -= bytes(key);
-      queued += bytes(key);
       ahead_.push_back(key);
     }
-    for (const PictureKey& k : in_flight_) queued += bytes(k);
-    for (const PictureKey& k : urgent_) queued += bytes(k);
-  }
-  // Making room: the pictures shown longest ago go first, those of the
-  // screen shown and of the screens ahead never.
-  std::vector<std::map<PictureKey, PictureTexture>::iterator> old;
-  for (auto it = pictures_.begin(); it != pictures_.end(); ++it)
-    if (it->second.used != draws_ && !ahead_keys_.count(it->first)) old.push_back(it);
-  std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a->second.used < b->second.used; });
-  for (auto it : old) {
-    if (cached_picture_bytes() + queued <= kPictureBudget) break;
-    picture_bytes_ -= it->second.bytes;
-    discard(it->second.texture);
-    pictures_.erase(it);
   }
   if (ahead_.empty()) return;
   start_workers();

@@ -61,12 +61,15 @@ class Renderer : private Painter {
   // What the caches may hold before they let go of what the last frame did
   // not use: every picture of the game at full-HD scale comes to some 180 MB,
   // and score and timer boxes leave a new text behind at every change.
-  static constexpr long long kPictureBudget = 64ll << 20;  // bytes of pixels
+  static constexpr long long kPictureBudget = 64ll << 20;  // bytes of pixels in textures
   static constexpr size_t kTextBudget = 256;                // texts
-  // The pixels of every picture at hand: with a texture, or made ahead and
-  // waiting packed (counted as the texture it will be).
-  long long cached_picture_bytes() const;
-  // What they take in memory: the textures, and the packed ones as packed.
+  // The pictures made ahead wait packed, at a twentieth of their pixels or
+  // less: the screens ahead may come to this many bytes of pixels.
+  static constexpr long long kAheadBudget = 256ll << 20;
+  long long cached_picture_bytes() const { return picture_bytes_; }  // in textures
+  // The pixels of the pictures made ahead and waiting packed, unpacked.
+  long long prepared_picture_bytes() const;
+  // What pictures take in memory: the textures, and the packed ones as packed.
   long long resident_picture_bytes() const;
   size_t cached_texts() const { return texts_.size(); }
   // How many pictures the last draw had to rasterise itself.

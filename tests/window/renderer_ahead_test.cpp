@@ -97,6 +97,7 @@ struct Tap {
 const Tap kTaps[] = {
     {"menu", 1, "pilihgame"}, {"menu", 1, "resep1"},  {"menu", 1, "bt_tentang"}, {"game", 1, "bolu2"},
     {"resep", 1, "cucur"},    {"bolu", 1, "mainkan"}, {"bolu", 1, "insbol"},     {"masak lumpia", 1, "backgb"},
+    {"bolu", 4, "masak"},  // the quiz won, into a kitchen whose screens ahead are many and big
 };
 
 TEST(RendererAhead, AfterATapTheNextScreensPicturesAreAlreadyMade) {
@@ -217,7 +218,8 @@ TEST(RendererAhead, PicturesMadeAheadStayWithinTheBudget) {
       renderer.prepare_screens(play.library(), play.game.screens_ahead());
       renderer.finish_preparing();
       EXPECT_LE(renderer.cached_picture_bytes(), std::max(platform::Renderer::kPictureBudget, bytes_of(now)));
-      most_ahead = std::max(most_ahead, renderer.cached_picture_bytes() - bytes_of(now));
+      EXPECT_LE(renderer.prepared_picture_bytes(), platform::Renderer::kAheadBudget);
+      most_ahead = std::max(most_ahead, renderer.prepared_picture_bytes());
     }
   }
   EXPECT_GT(most_ahead, platform::Renderer::kPictureBudget / 4) << "hardly anything was made ahead";
@@ -234,7 +236,8 @@ TEST(RendererAhead, PicturesMadeAheadTakeLittleMemoryUntilShown) {
   const long long shown = renderer.cached_picture_bytes();
   renderer.prepare_screens(play.library(), play.game.screens_ahead());
   renderer.finish_preparing();
-  const long long ahead = renderer.cached_picture_bytes() - shown;
+  EXPECT_EQ(shown, renderer.cached_picture_bytes()) << "no textures made for what is not shown";
+  const long long ahead = renderer.prepared_picture_bytes();
   ASSERT_GT(ahead, 4ll << 20);
   EXPECT_LT(renderer.resident_picture_bytes() - shown, ahead / 8);
 }
