@@ -625,34 +625,54 @@ SDL_Rect joined(const SDL_Rect& a, const SDL_Rect& b) {
 // both ends, and what lies between is the change, where it was and where it
 // is now.
 Renderer::Damage Renderer::damage_since_last() const {
-  Damage d;
   const size_t n_old = last_items_.size(), n_new = items_.size();
   size_t head = 0;
   while (head < n_old && head < n_new && last_items_[head] == items_[head]) ++head;
   size_t tail = 0;
   while (tail < n_old - head && tail < n_new - head && last_items_[n_old - 1 - tail] == items_[n_new - 1 - tail]) ++tail;
   std::vector<SDL_Rect> rects;
-  if (n_old - tail - head == n_new - tail - head) {
-    for (size_t i = head; i < n_new - tail; ++i) {
-      if (last_items_[i] == items_[i]) continue;
-      rects.push_back(last_items_[i].bounds);
-      rects.push_back(items_[i].bounds);
-    }
-  } else {
-    for (size_t i = head; i < n_old - tail; ++i) rects.push_back(last_items_[i].bounds);
-    for (size_t i = head; i < n_new - tail; ++i) rects.push_back(items_[i].bounds);
+  // Between them, what stayed the same in the same order (the longest run of
+  // items common to both, in order) is left as it is; everything else, as
+  // it was and as it is, is damage. A card that goes and a tick that comes
+  // elsewhere damage those two places only, not all that lies between them
+  // in the list.
+  const size_t a = n_old - tail - head, b = n_new - tail - head;
+  if ((a + 1) * (b + 1) > (1u << 20)) {  // a whole new screen: all of it
+    for (size_t k = head; k < n_old - tail; ++k) rects.push_back(last_items_[k].bounds);
+    for (size_t k = head; k < n_new - tail; ++k) rects.push_back(items_[k].bounds);
+    return merged(std::move(rects));
   }
-  // Overlapping regions become one, so that nothing is painted twice.
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t i = 0; i < rects.size() && !merged; ++i)
-      for (size_t j = i + 1; j < rects.size() && !merged; ++j)
+  std::vector<unsigned short> common((a + 1) * (b + 1), 0);  // common[i * (b + 1) + j]: of old[i..], new[j..]
+  auto at = [&](size_t i, size_t j) -> unsigned short& { return common[i * (b + 1) + j]; };
+  for (size_t i = a; i-- > 0;)
+    for (size_t j = b; j-- > 0;)
+      at(i, j) = last_items_[head + i] == items_[head + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+  size_t i = 0, j = 0;
+  while (i < a || j < b) {
+    if (i < a && j < b && last_items_[head + i] == items_[head + j]) {
+      ++i, ++j;
+    } else if (j == b || (i < a && at(i + 1, j) >= at(i, j + 1))) {
+      rects.push_back(last_items_[head + i++].bounds);
+    } else {
+      rects.push_back(items_[head + j++].bounds);
+    }
+  }
+  return merged(std::move(rects));
+}
+
+// Overlapping regions become one, so that nothing is painted twice.
+Renderer::Damage Renderer::merged(std::vector<SDL_Rect> rects) {
+  for (bool joined_some = true; joined_some;) {
+    joined_some = false;
+    for (size_t i = 0; i < rects.size() && !joined_some; ++i)
+      for (size_t j = i + 1; j < rects.size() && !joined_some; ++j)
         if (overlap(rects[i], rects[j])) {
           rects[i] = joined(rects[i], rects[j]);
           rects.erase(rects.begin() + long(j));
-          merged = true;
+          joined_some = true;
         }
   }
+  Damage d;
   d.rects = std::move(rects);
   return d;
 }

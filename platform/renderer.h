@@ -148,6 +148,7 @@ class Renderer : private Painter {
   };
   void emit(const Item& item);
   Damage damage_since_last() const;
+  static Damage merged(std::vector<SDL_Rect> rects);
   struct PictureTexture {
     SDL_Texture* texture;
     long long bytes;

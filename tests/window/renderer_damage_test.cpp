@@ -146,3 +146,46 @@ TEST(RendererDamage, APointerOverAControlRepaintsThatControlOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A right card tapped in the quiz: the card goes and its tick comes at the
+// top, and the score changes. Those places are painted again, the cards
+// between them in the drawing order are not; and the picture is still the
+// whole one.
+TEST(RendererDamage, ACardThatGoesAndATickThatComesRepaintThoseOnly) {
+  Session s;
+  ASSERT_TRUE(s.game.navigate("bolu", 3));
+  shell::Stage& stage = s.game.stage();
+  Canvas partial, whole;
+  partial.paint_changes(stage);
+  const shell::Element* card = stage.find_quiet("putihtelur");
+  ASSERT_TRUE(card);
+  const shell::Rect box = stage.box(*card);
+  s.game.pointer_press((box.l + box.r) / 2, (box.t + box.b) / 2);
+  partial.paint_changes(stage);
+  s.game.pointer_release((box.l + box.r) / 2, (box.t + box.b) / 2);
+  ASSERT_FALSE(stage.is_shown(card)) << "the right card is taken";
+  const platform::Renderer::Damage d = partial.renderer->update(stage, kScale, 0, 0);
+  ASSERT_FALSE(d.all);
+  // Cards still standing, in the rows above and below the tapped one.
+  for (const char* untouched : {"lada", "kuningtelur", "terigu", "saustomat"}) {
+    const shell::Element* other = stage.find_quiet(untouched);
+    ASSERT_TRUE(other && stage.is_shown(other)) << untouched;
+    const shell::Rect o = stage.box(*other);
+    const SDL_Rect inner{int(o.l * kScale) + 8, int(o.t * kScale) + 8, int((o.r - o.l) * kScale) - 16,
+                         int((o.b - o.t) * kScale) - 16};
+    for (const SDL_Rect& r : d.rects) EXPECT_FALSE(SDL_HasIntersection(&r, &inner)) << untouched << " repainted";
+  }
+  for (const SDL_Rect& r : d.rects) {
+    SDL_RenderSetClipRect(partial.sdl, &r);
+    partial.paper(&r);
+    partial.renderer->paint(&r);
+  }
+  SDL_RenderSetClipRect(partial.sdl, nullptr);
+  SDL_RenderFlush(partial.sdl);
+  whole.paint_all(stage);
+  EXPECT_TRUE(partial.same_as(whole));
+}
+
+}  // namespace
