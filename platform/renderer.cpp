@@ -796,6 +796,19 @@ Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, doubl
   return d;
 }
 
+bool Renderer::covers(const SDL_Rect& r) const {
+  for (const Item& item : items_) {
+    if (!item.texture || item.angle != 0 || item.look.opacity < 1 || item.look.pressed) continue;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    if (SDL_GetTextureBlendMode(item.texture, &mode) != 0 || mode != SDL_BLENDMODE_NONE) continue;
+    // Whole pixels only: an edge that falls inside a pixel is filtered.
+    if (std::ceil(item.dst.x) <= r.x && std::ceil(item.dst.y) <= r.y &&
+        std::floor(item.dst.x + item.dst.w) >= r.x + r.w && std::floor(item.dst.y + item.dst.h) >= r.y + r.h)
+      return true;
+  }
+  return false;
+}
+
 void Renderer::paint(const SDL_Rect* region) {
   for (const Item& item : items_)
     if (!region || overlap(item.bounds, *region)) emit(item);

@@ -57,6 +57,10 @@ class Renderer : private Painter {
   // Paints what the last update() found: everything, or only what reaches
   // into `region` (the caller clips the output to it).
   void paint(const SDL_Rect* region);
+  // Whether what the last update() found to paint covers `r` (output
+  // pixels) with a picture nothing shows through: paper under it would
+  // never be seen.
+  bool covers(const SDL_Rect& r) const;
 
   // What the caches may hold before they let go of what the last frame did
   // not use: every picture of the game at full-HD scale comes to some 180 MB,

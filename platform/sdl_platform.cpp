@@ -754,9 +754,20 @@ void SdlPlatform::draw_if_changed() {
   drawn_scale_ = b.scale;
   if (dirty_ || damage.all || !keeps_picture_) {
     set_color(sdl_renderer_, kBars);
-    SDL_RenderClear(sdl_renderer_);
+    if (keeps_picture_) {
+      // Drawn in software, every pixel costs: the bars alone, and the paper
+      // only where no picture nothing shows through covers it all.
+      const SDL_Rect bars[] = {{0, 0, b.w, paper.y},
+                               {0, paper.y + paper.h, b.w, b.h - paper.y - paper.h},
+                               {0, paper.y, paper.x, paper.h},
+                               {paper.x + paper.w, paper.y, b.w - paper.x - paper.w, paper.h}};
+      for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(sdl_renderer_, &bar);
+    } else {
+      SDL_RenderClear(sdl_renderer_);
+    }
     set_color(sdl_renderer_, kPaper);
-    SDL_RenderFillRect(sdl_renderer_, &paper);
+    if (!renderer_->covers(paper)) SDL_RenderFillRect(sdl_renderer_, &paper);
     SDL_RenderSetClipRect(sdl_renderer_, &paper);  // a tool dragged off the stage stays off the bars
     renderer_->paint(nullptr);
     SDL_RenderSetClipRect(sdl_renderer_, nullptr);
@@ -770,7 +781,7 @@ void SdlPlatform::draw_if_changed() {
       if (!SDL_IntersectRect(&r, &paper, &region)) continue;
       SDL_RenderSetClipRect(sdl_renderer_, &region);
       set_color(sdl_renderer_, kPaper);
-      SDL_RenderFillRect(sdl_renderer_, &region);
+      if (!renderer_->covers(region)) SDL_RenderFillRect(sdl_renderer_, &region);
       renderer_->paint(&region);
       shown.push_back(region);
     }
