@@ -42,6 +42,53 @@ Element* first_node(Element& e, Fn&& fn) {
   return nullptr;
 }
 
+// Whether a tick moves the element on by a frame by itself.
+bool advances(const Element& e) {
+  return e.alive() && e.kind() == Kind::Clip && e.playing() && e.frame_count() > 1;
+}
+
+// An element's place in tree order, the order of for_each_node: its index
+// among its siblings at each level, from the top down. An ancestor's place
+// is a prefix of its descendants', so it sorts before them.
+std::vector<std::size_t> tree_place(const Element& e) {
+  std::vector<std::size_t> place;
+  for (const Element* p = &e; p->parent(); p = p->parent()) {
+    const auto& siblings = p->parent()->children();
+    auto at = std::find_if(siblings.begin(), siblings.end(), [p](const auto& c) { return c.get() == p; });
+    place.push_back(std::size_t(at - siblings.begin()));
+  }
+  std::reverse(place.begin(), place.end());
+  return place;
+}
+
+// The first in tree order of the candidates that `accept` takes. Most names
+// are held by one element, whose place is then never worked out.
+template <typename Accept>
+Element* first_in_tree_order(const std::vector<Element*>& candidates, Accept&& accept) {
+  Element* first = nullptr;
+  std::vector<std::size_t> first_place;
+  for (Element* e : candidates) {
+    if (!accept(*e)) continue;
+    if (!first) {
+      first = e;
+      continue;
+    }
+    if (first_place.empty()) first_place = tree_place(*first);
+    std::vector<std::size_t> place = tree_place(*e);
+    if (place < first_place) {
+      first = e;
+      first_place = std::move(place);
+    }
+  }
+  return first;
+}
+
+bool is_inside(const Element& e, const Element& scope) {
+  for (const Element* p = e.parent(); p; p = p->parent())
+    if (p == &scope) return true;
+  return false;
+}
+
 }  // namespace
 
 Stage::Stage(const Library& library) : library_(library) {
@@ -117,6 +164,7 @@ std::shared_ptr<Element> Stage::construct(const Placement& p, Element* parent) {
       break;
     }
   }
+  note_created(*e);
   return e;
 }
 
@@ -150,9 +198,49 @@ void Stage::sync_children(Element& e, std::vector<Element*>& created) {
 }
 
 void Stage::drop(Element& e) {
+  note_dropped(e);
   e.alive_ = false;
   e.bindings_.clear();
   for (auto& c : e.children_) drop(*c);
+}
+
+void Stage::note_created(Element& e) {
+  if (e.addressable()) by_name_[e.name_].push_back(&e);
+  if (advances(e)) {
+    advancing_.push_back(&e);
+    advancing_in_order_ = false;  // e may not be attached to its parent yet
+  }
+}
+
+void Stage::note_dropped(Element& e) {
+  if (advances(e)) std::erase(advancing_, &e);
+  if (e.addressable())
+    if (auto it = by_name_.find(std::string_view(e.name_)); it != by_name_.end()) std::erase(it->second, &e);
+}
+
+void Stage::set_playing(Element& clip, bool playing) {
+  const bool advanced = advances(clip);
+  clip.playing_ = playing;
+  if (advances(clip) == advanced) return;
+  if (advanced) {
+    std::erase(advancing_, &clip);  // the rest keep their order
+  } else {
+    advancing_.push_back(&clip);
+    advancing_in_order_ = false;
+  }
+}
+
+// Elements never move between parents and siblings keep their order, so
+// the list stays in tree order until clips are added to it.
+const std::vector<Element*>& Stage::clips_to_advance() {
+  if (advancing_in_order_) return advancing_;
+  std::vector<std::pair<std::vector<std::size_t>, Element*>> placed;
+  placed.reserve(advancing_.size());
+  for (Element* clip : advancing_) placed.emplace_back(tree_place(*clip), clip);
+  std::sort(placed.begin(), placed.end());
+  for (std::size_t i = 0; i < placed.size(); ++i) advancing_[i] = placed[i].second;
+  advancing_in_order_ = true;
+  return advancing_;
 }
 
 void Stage::initialise(Element& e) {
@@ -163,7 +251,7 @@ void Stage::initialise(Element& e) {
     initialise(*c);
   }
   if (!e.alive_ || !e.symbol_ || e.kind_ != Kind::Clip) return;
-  if (e.symbol_->stops_on(1)) e.playing_ = false;
+  if (e.symbol_->stops_on(1)) set_playing(e, false);
   if (FrameAction action = frame_action(*e.symbol_, 1)) action(e);
 }
 
@@ -251,7 +339,7 @@ void Stage::enter_frame(Element& clip, int frame) {
     }
     return;
   }
-  if (clip.symbol_ && clip.symbol_->stops_on(frame)) clip.playing_ = false;
+  if (clip.symbol_ && clip.symbol_->stops_on(frame)) set_playing(clip, false);
   if (!clip.symbol_) return;
   if (FrameAction action = frame_action(*clip.symbol_, frame)) action(clip);
 }
@@ -259,8 +347,9 @@ void Stage::enter_frame(Element& clip, int frame) {
 // ---- finding ---------------------------------------------------------------
 
 Element* Stage::find_quiet(std::string_view name) const {
-  if (name.empty()) return nullptr;
-  return first_node(*root_, [&](Element& e) { return e.addressable() && e.name_ == name; });
+  auto it = by_name_.find(name);
+  if (it == by_name_.end()) return nullptr;
+  return first_in_tree_order(it->second, [](const Element&) { return true; });
 }
 
 // Each missing name is noted once: a script that keeps asking (a watcher on
@@ -277,7 +366,13 @@ Element* Stage::find(std::string_view name) {
 }
 
 Element* Stage::find_in(Element& scope, std::string_view name) {
-  Element* found = first_node(scope, [&](Element& e) { return e.addressable() && e.name_ == name; });
+  Element* found = nullptr;
+  if (!scope.alive_) {
+    // A dropped subtree is in no index; a script that still holds it searches it as it was.
+    found = first_node(scope, [&](Element& e) { return e.addressable() && e.name_ == name; });
+  } else if (auto it = by_name_.find(name); it != by_name_.end()) {
+    found = first_in_tree_order(it->second, [&scope](const Element& e) { return is_inside(e, scope); });
+  }
   if (!found) note_missing(name);
   return found;
 }
@@ -317,7 +412,7 @@ void Stage::hide(Element* e) {
 void Stage::stop_on(Element* clip, int frame) {
   if (!clip_usable(clip)) return;
   frame = std::clamp(frame, 1, clip->frame_count());
-  clip->playing_ = false;
+  set_playing(*clip, false);
   // On the frame it already shows, a clip just halts: its frame action does
   // not run again (a frame-1 action that stops its own clip would recurse).
   if (frame != clip->frame_) enter_frame(*clip, frame);
@@ -326,19 +421,19 @@ void Stage::stop_on(Element* clip, int frame) {
 void Stage::play_from(Element* clip, int frame) {
   if (!clip_usable(clip)) return;
   frame = std::clamp(frame, 1, clip->frame_count());
-  clip->playing_ = true;
+  set_playing(*clip, true);
   if (frame != clip->frame_) enter_frame(*clip, frame);
 }
 
 void Stage::next_frame(Element* clip) {
   if (!clip_usable(clip) || clip->frame_ >= clip->frame_count()) return;
-  clip->playing_ = false;
+  set_playing(*clip, false);
   enter_frame(*clip, clip->frame_ + 1);
 }
 
 void Stage::previous_frame(Element* clip) {
   if (!clip_usable(clip) || clip->frame_ <= 1) return;
-  clip->playing_ = false;
+  set_playing(*clip, false);
   enter_frame(*clip, clip->frame_ - 1);
 }
 
@@ -415,23 +510,18 @@ bool Stage::watcher_running(std::string_view id) const {
 // ---- time --------------------------------------------------------------------
 
 void Stage::tick() {
-  // Playing clips advance first, each by one frame, then watchers run.
-  std::vector<std::weak_ptr<Element>> playing;
-  auto collect = [&](auto& self, Element& e) -> void {
-    for (auto& c : e.children_) {
-      if (c->kind_ == Kind::Clip && c->playing_ && c->frame_count() > 1) playing.push_back(c);
-      self(self, *c);
-    }
-  };
-  collect(collect, *root_);
+  // Playing clips advance first, each by one frame, then watchers run. The
+  // clips are those that play as the tick starts: a clip started meanwhile
+  // waits for the next tick.
+  const std::vector<Element*> playing = clips_to_advance();
   // Marks on wrong taps fade with time, whatever else happens.
   std::size_t marks = wrong_marks_.size();
   for (WrongMark& m : wrong_marks_) --m.ticks_left;
   std::erase_if(wrong_marks_, [](const WrongMark& m) { return m.ticks_left <= 0 || m.element.expired(); });
   if (wrong_marks_.size() != marks) changed();
-  for (auto& w : playing) {
-    auto clip = w.lock();
-    if (!clip || !clip->alive_ || !clip->playing_) continue;
+  for (Element* clip : playing) {
+    // One dropped meanwhile stays in the graveyard until settle(), after the tick.
+    if (!clip->alive_ || !clip->playing_) continue;
     int next = clip->frame_ >= clip->frame_count() ? 1 : clip->frame_ + 1;
     enter_frame(*clip, next);
   }
@@ -449,16 +539,9 @@ void Stage::tick() {
 
 bool Stage::ticks_unseen() const {
   if (!watchers_.empty() || !wrong_marks_.empty()) return false;
-  std::function<bool(const Element&)> quiet = [&](const Element& e) {
-    for (const auto& c : e.children_) {
-      if (c->kind_ == Kind::Clip && c->playing_ && c->frame_count() > 1 &&
-          (on_view(*c) || frame_actions_.count(c->symbol_->behaviour())))
-        return false;
-      if (!quiet(*c)) return false;
-    }
-    return true;
-  };
-  return quiet(*root_);
+  return std::none_of(advancing_.begin(), advancing_.end(), [this](const Element* c) {
+    return on_view(*c) || frame_actions_.count(c->symbol_->behaviour());
+  });
 }
 
 // ---- pointer -------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -165,6 +166,12 @@ class Stage {
   FrameAction frame_action(const Symbol& s, int frame) const;
   void sync_children(Element& e, std::vector<Element*>& created);
   void drop(Element& e);
+  // The bookkeeping that keeps a tick's work to what plays: every live
+  // addressable element under its name, and every clip that a tick advances.
+  void note_created(Element& e);
+  void note_dropped(Element& e);
+  void set_playing(Element& clip, bool playing);
+  const std::vector<Element*>& clips_to_advance();  // in tree order
   Rect content_box(const Element& e) const;  // local to e's registration point
   Element* hit_in(Element& e, double ox, double oy, double px, double py) const;
   Element* bound_ancestor(Element* e, Event ev) const;
@@ -184,6 +191,19 @@ class Stage {
   std::map<int, EntryScript> entry_scripts_;
   std::map<int, std::vector<Need>> needs_;
   std::map<std::string, std::map<int, FrameAction>, std::less<>> frame_actions_;
+
+  // A hash that also takes a string_view, so that a look-up makes no string.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // Live addressable elements by name, in no particular order: with more
+  // than one of a name, find() picks the first in tree order.
+  std::unordered_map<std::string, std::vector<Element*>, NameHash, std::equal_to<>> by_name_;
+  // The live clips that a tick advances (playing, more than one frame); put
+  // in tree order again before a tick whenever some were added.
+  std::vector<Element*> advancing_;
+  bool advancing_in_order_ = true;
 
   struct Watcher {
     std::string id;
