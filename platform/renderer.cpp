@@ -513,7 +513,7 @@ SDL_Texture* Renderer::text_texture(const shell::Placement& p, const std::string
       tw = int(std::lround(old.w * k));
       th = int(std::lround(old.h * k));
       old.used = draws_;
-      texts_wanted_.emplace_back(p, s, px, w);
+      texts_wanted_.push_back(WantedText{p, s, px, w});
       return old.texture;
     }
   }
