@@ -100,10 +100,15 @@ def start_xvfb(work):
 
 
 def on_cpu_ns(pid):
-    """CPU time of every thread of pid so far, in ns (scheduler accounting)."""
+    """CPU time so far, in ns (scheduler accounting), of every thread of pid
+    but SDL's audio thread: the mixing of music and narration is the one
+    thing a screen at rest may cost."""
     total = 0
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
+            with open(f"/proc/{pid}/task/{task}/comm") as f:
+                if f.read().startswith("SDLAudio"):
+                    continue
             with open(f"/proc/{pid}/task/{task}/schedstat") as f:
                 total += int(f.read().split()[0])
         except OSError:
@@ -184,7 +189,7 @@ class Bench:
         pid, first = self.probe("Dapur Nusantara", [os.path.join(self.build, "dapur")], self.env())
         self.note("first frame (ms)", "game", first)
         self.note("resident memory on the title (MiB)", "game", rss_kib(pid) / 1024)
-        self.note("CPU at rest, title 1280x720 (% of a core)", "game", self.rest(pid))
+        self.note("CPU at rest, title 1280x720 (% of a core, sound aside)", "game", self.rest(pid))
         end(pid)
 
     def reference_title(self):
@@ -192,13 +197,13 @@ class Bench:
                                 [os.path.join(self.build, "dapur-bench-reference"), PICTURE, FONT], self.env())
         self.note("first frame (ms)", "reference", first)
         self.note("resident memory on the title (MiB)", "reference", rss_kib(pid) / 1024)
-        self.note("CPU at rest, title 1280x720 (% of a core)", "reference", self.rest(pid))
+        self.note("CPU at rest, title 1280x720 (% of a core, sound aside)", "reference", self.rest(pid))
         end(pid)
 
     def game_rest(self, label, screen):
         env = self.env(DAPUR_TOUR=f"1920x1080;{screen}")
         pid, _ = self.probe("Dapur Nusantara", [os.path.join(self.build, "dapur")], env)
-        self.note(f"CPU at rest, {label} 1920x1080 (% of a core)", "game", self.rest(pid))
+        self.note(f"CPU at rest, {label} 1920x1080 (% of a core, sound aside)", "game", self.rest(pid))
         end(pid)
 
     def frames(self):
