@@ -12,14 +12,11 @@ namespace {
 
 using play::count;
 
+using play::frame_of;
+using play::open_step;
 using play::text_of;
 using play::where;
 
-int frame_of(play::Session& game, const std::string& clip) {
-  std::string g = game.ask("get " + clip);
-  auto f = g.find(" frame=");
-  return f == std::string::npos ? -1 : std::stoi(g.substr(f + 7));
-}
 
 void stroke(play::Session& game, const std::string& tool) {
   game.ask("press " + tool);
@@ -27,12 +24,6 @@ void stroke(play::Session& game, const std::string& tool) {
   game.ask("release");
 }
 
-// Starts the game on its first screen, then goes to the step asked for.
-void open_step(play::Session& game, const std::string& scene, int step) {
-  game.ask("goto " + scene + "/1");
-  if (step > 1) game.ask("goto " + scene + "/" + std::to_string(step));
-  ASSERT_EQ(where(game), scene + "/" + std::to_string(step));
-}
 
 // ---- what each step waits for -----------------------------------------------------------
 

@@ -16,11 +16,7 @@ using play::where;
 
 int score(play::Session& game) { return std::stoi(text_of(game, "scoreboxkroket")); }
 
-void start_on(play::Session& game, int step) {
-  game.ask("goto masak kroket/1");
-  if (step > 1) game.ask("goto masak kroket/" + std::to_string(step));
-  ASSERT_EQ(where(game), "masak kroket/" + std::to_string(step));
-}
+void start_on(play::Session& game, int step) { play::open_step(game, "masak kroket", step); }
 
 struct WatchCase {
   int step;

@@ -159,13 +159,7 @@ TEST(LupisKitchen, EveryControlIsBigAndUncoveredAtItsStepsStart) {
     SCOPED_TRACE(step);
     play::Session game;
     cook_at(game, step);
-    for (const shell::Element* e : game.stage().elements()) {
-      if (e->kind() != shell::Kind::Control || !e->visible()) continue;
-      shell::Rect b = game.stage().box(*e);
-      EXPECT_GE(b.r - b.l, 64) << e->name();
-      EXPECT_GE(b.b - b.t, 64) << e->name();
-      EXPECT_EQ(game.stage().hit((b.l + b.r) / 2, (b.t + b.b) / 2), e) << e->name() << " is covered";
-    }
+    play::expect_controls_big_and_uncovered(game);
   }
 }
 

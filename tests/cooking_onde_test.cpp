@@ -15,12 +15,7 @@ using play::where;
 
 int score(play::Session& game) { return std::stoi(text_of(game, "scoreboxonde")); }
 
-// A new game, then straight to one of its step screens.
-void start_on(play::Session& game, int step) {
-  game.ask("goto masak onde/1");
-  if (step > 1) game.ask("goto masak onde/" + std::to_string(step));
-  ASSERT_EQ(where(game), "masak onde/" + std::to_string(step));
-}
+void start_on(play::Session& game, int step) { play::open_step(game, "masak onde", step); }
 
 void tap_all(play::Session& game, const std::vector<std::string>& taps) {
   for (const std::string& t : taps) EXPECT_EQ(game.ask("click " + t), "") << t;

@@ -14,6 +14,7 @@
 namespace {
 
 using play::count;
+using play::frame_of;
 
 const int kSemar = 6;
 const auto npos = std::string::npos;
@@ -26,11 +27,6 @@ void cook_at(play::Session& game, int step) {
 
 std::string score(play::Session& game) { return play::text_of(game, "scoreboxsemar"); }
 
-std::string frame_of(play::Session& game, const std::string& clip) {
-  std::string g = game.ask("get " + clip);
-  auto f = g.find(" frame=");
-  return f == npos ? "?" : g.substr(f + 7, g.find(' ', f + 7) - f - 7);
-}
 
 void stroke(play::Session& game) {
   game.ask("press b1");
@@ -61,7 +57,7 @@ TEST(SemarKitchen, KnobsStayTappableAndScoreOnEveryTap) {
     for (int i = 0; i < c.taps; ++i) game.ask(std::string("click ") + c.knob);
     EXPECT_EQ(score(game), std::to_string(10 * c.taps));
     EXPECT_EQ(count(game.sounds(), "benar:"), c.taps) << game.sounds();
-    EXPECT_EQ(frame_of(game, c.knob), "2");
+    EXPECT_EQ(frame_of(game, c.knob), 2);
     EXPECT_EQ(game.visible(c.flame), c.burning_after);
     game.ask("frames 3");
     EXPECT_EQ(game.visible(c.arrow), c.arrow_after);
@@ -100,14 +96,14 @@ TEST(SemarKitchen, FiveStrokesRevealItsOwnArrowAndLaterStrokesStillScore) {
   play::Session game;
   cook_at(game, 8);
   for (int i = 0; i < 4; ++i) stroke(game);
-  EXPECT_EQ(frame_of(game, "adonan1"), "5");
+  EXPECT_EQ(frame_of(game, "adonan1"), 5);
   EXPECT_FALSE(game.visible("p8"));
   stroke(game);
-  EXPECT_EQ(frame_of(game, "adonan1"), "6");
+  EXPECT_EQ(frame_of(game, "adonan1"), 6);
   EXPECT_TRUE(game.visible("p8")) << "the dough's last frame shows this step's arrow, p8";
   stroke(game);
   stroke(game);
-  EXPECT_EQ(frame_of(game, "adonan1"), "6");
+  EXPECT_EQ(frame_of(game, "adonan1"), 6);
   EXPECT_EQ(score(game), "35");
   game.ask("click p8");
   EXPECT_EQ(game.screen(), "masak semar/9 111");
@@ -185,13 +181,7 @@ TEST(SemarKitchen, EveryControlIsBigAndUncoveredAtItsStepsStart) {
     SCOPED_TRACE(step);
     play::Session game;
     cook_at(game, step);
-    for (const shell::Element* e : game.stage().elements()) {
-      if (e->kind() != shell::Kind::Control || !e->visible()) continue;
-      shell::Rect b = game.stage().box(*e);
-      EXPECT_GE(b.r - b.l, 64) << e->name();
-      EXPECT_GE(b.b - b.t, 64) << e->name();
-      EXPECT_EQ(game.stage().hit((b.l + b.r) / 2, (b.t + b.b) / 2), e) << e->name() << " is covered";
-    }
+    play::expect_controls_big_and_uncovered(game);
   }
 }
 

@@ -452,19 +452,13 @@ int plays(play::Session& game, const std::string& sound) {
   return n;
 }
 
-int frame_of(play::Session& game, const std::string& clip) {
-  std::string g = game.ask("get " + clip);
-  auto at = g.find(" frame=");
-  return at == std::string::npos ? -1 : std::stoi(g.substr(at + 7));
-}
+using play::frame_of;
 
 int score_of(play::Session& game, const std::string& snack) { return std::stoi(text_of(game, "scorebox" + snack)); }
 
-// Starts a game and goes on to one of its steps.
-void open_step(play::Session& game, const std::string& snack, int step) {
-  game.ask("goto masak " + snack + "/1");
-  if (step != 1) game.ask("goto masak " + snack + "/" + std::to_string(step));
-  ASSERT_EQ(where(game), "masak " + snack + "/" + std::to_string(step));
+// Starts a snack's cooking game and goes on to one of its steps.
+void open_kitchen(play::Session& game, const std::string& snack, int step) {
+  play::open_step(game, "masak " + snack, step);
 }
 
 void click_all(play::Session& game, const std::vector<std::string>& names) {
@@ -496,7 +490,7 @@ TEST(CookingSteps, DistractorsCostFiveAndStayUntilTheStepIsDone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.snack) + "/" + std::to_string(c.step) + " " + c.distractor);
     play::Session game;
-    open_step(game, c.snack, c.step);
+    open_kitchen(game, c.snack, c.step);
     int salah = plays(game, "salah");
     for (int i = 0; i < c.taps; ++i) game.ask(std::string("click ") + c.distractor);
     EXPECT_EQ(score_of(game, c.snack), -5 * c.taps) << "no bound below zero";
@@ -521,7 +515,7 @@ TEST(CookingSteps, CucurOilIsWrongUntilTheWok) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     play::Session game;
-    open_step(game, "cucur", c.step);
+    open_kitchen(game, "cucur", c.step);
     game.ask("click minyak");
     EXPECT_EQ(score_of(game, "cucur"), c.points);
     EXPECT_EQ(game.visible("minyak"), c.points < 0) << "a take hides the item, a wrong tap leaves it";
@@ -548,7 +542,7 @@ TEST(CookingSteps, KnobsAndTheFlameSwitchScoreOnEveryClick) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.snack) + "/" + std::to_string(c.step) + " " + c.knob);
     play::Session game;
-    open_step(game, c.snack, c.step);
+    open_kitchen(game, c.snack, c.step);
     EXPECT_EQ(game.visible(c.flame), !c.lit) << "as the step begins";
     EXPECT_EQ(frame_of(game, c.knob), 1);
     int benar = plays(game, "benar");
@@ -589,7 +583,7 @@ TEST(CookingSteps, WatchersWaitForWhatTheyNameAndNothingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.snack) + "/" + std::to_string(c.step) + ": " + c.what);
     play::Session game;
-    open_step(game, c.snack, c.step);
+    open_kitchen(game, c.snack, c.step);
     click_all(game, c.partial);
     game.ask("frames 3");
     EXPECT_FALSE(game.visible(c.target));
@@ -616,7 +610,7 @@ TEST(CookingSteps, TheLidTheWatcherShowsShowsTheArrow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.snack);
     play::Session game;
-    open_step(game, c.snack, c.step);
+    open_kitchen(game, c.snack, c.step);
     EXPECT_FALSE(game.visible("tutuppanci"));
     EXPECT_FALSE(game.visible("tutuppanci1"));
     click_all(game, c.before);
@@ -636,7 +630,7 @@ TEST(CookingSteps, TheLidTheWatcherShowsShowsTheArrow) {
 // taken before or after.
 TEST(CookingSteps, BoluLidComesOffIntoItsPlace) {
   play::Session game;
-  open_step(game, "bolu", 7);
+  open_kitchen(game, "bolu", 7);
   EXPECT_FALSE(game.visible("tutuppanci"));
   game.ask("click tutuppanci1");
   EXPECT_FALSE(game.visible("tutuppanci1"));

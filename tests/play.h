@@ -2,6 +2,8 @@
 // that read like a player's path: ask("click btn_keluar"), ask("sounds").
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 
@@ -69,6 +71,32 @@ inline bool cook(Session& game, int snack) {
   game.ask("frames 1");
   game.ask("click masak");
   return where(game) == "masak " + name + "/1";
+}
+
+// A new game of the scene, then straight to one of its step screens.
+inline void open_step(Session& game, const std::string& scene, int step) {
+  game.ask("goto " + scene + "/1");
+  if (step > 1) game.ask("goto " + scene + "/" + std::to_string(step));
+  ASSERT_EQ(where(game), scene + "/" + std::to_string(step));
+}
+
+// The frame a clip shows; -1 when the screen has no such clip.
+inline int frame_of(Session& game, const std::string& clip) {
+  std::string g = game.ask("get " + clip);
+  auto f = g.find(" frame=");
+  return f == std::string::npos ? -1 : std::stoi(g.substr(f + 7));
+}
+
+// Every control shown is big enough for a child's finger, and is what a
+// tap on its middle finds.
+inline void expect_controls_big_and_uncovered(Session& game) {
+  for (const shell::Element* e : game.stage().elements()) {
+    if (e->kind() != shell::Kind::Control || !e->visible()) continue;
+    shell::Rect b = game.stage().box(*e);
+    EXPECT_GE(b.r - b.l, 64) << e->name();
+    EXPECT_GE(b.b - b.t, 64) << e->name();
+    EXPECT_EQ(game.stage().hit((b.l + b.r) / 2, (b.t + b.b) / 2), e) << e->name() << " is covered";
+  }
 }
 
 // How often `what` stands in `text` ("benar:" in a sounds line).
