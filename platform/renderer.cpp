@@ -4,7 +4,6 @@
 #include <lz4.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -255,7 +254,6 @@ std::vector<SDL_Surface*> Renderer::rasterise_all(const std::vector<PictureKey>&
       if (const artwork::EmbeddedFile* f = picture_file(name))
         frames[i] = svg_frame(std::string_view(f->data.data(), f->data.size()), w, h);
       if (frames[i] && frames[i]->rows > 1) bands = int(std::clamp<long long>(1ll * w * h / kBandPixels, 1, 16));
-      else frames[i].reset();
     }
     if (bands == 1) {
       frames[i].reset();
@@ -767,7 +765,7 @@ Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, doubl
     }
     texts_.clear();
     texts_wanted_.clear();
-    if (packed_scale_ != scale) packed_.clear();  // sized for another scale
+    pack_for(scale);
     std::lock_guard lock(mutex_);
     ahead_.clear();
   }
@@ -940,9 +938,13 @@ bool Renderer::adopt_prepared(const std::vector<PictureKey>* only) {
   return !ready.empty();
 }
 
-void Renderer::take_pictures(const std::vector<PictureKey>& keys, std::vector<Packed> pictures, double scale) {
+void Renderer::pack_for(double scale) {
   if (packed_scale_ != scale) packed_.clear();
   packed_scale_ = scale;
+}
+
+void Renderer::take_pictures(const std::vector<PictureKey>& keys, std::vector<Packed> pictures, double scale) {
+  pack_for(scale);
   for (size_t i = 0; i < keys.size() && i < pictures.size(); ++i)
     if (!pictures_.count(keys[i])) packed_.insert_or_assign(keys[i], std::move(pictures[i]));
 }
@@ -967,8 +969,7 @@ void Renderer::prepare_screens(const shell::Library& library, const std::vector<
       for (PictureKey& key : screen_pictures(library, global, scale_, later_frames))
         if (keys.insert(key).second) wanted.push_back(std::move(key));
   ahead_keys_ = std::move(keys);
-  if (packed_scale_ != scale_) packed_.clear();
-  packed_scale_ = scale_;
+  pack_for(scale_);
   std::erase_if(packed_, [this](const auto& entry) { return !ahead_keys_.count(entry.first); });
   auto bytes = [](const PictureKey& k) { return 4ll * std::get<1>(k) * std::get<2>(k); };
   {

@@ -90,8 +90,8 @@ class Renderer : private Painter {
   // of scale the screen shown is drawn from its pictures at the old size,
   // scaled, while its new ones are made the same way.
   void prepare_screens(const shell::Library& library, const std::vector<int>& screens);
-  // Makes textures, on this thread, of what the workers finished, and lets
-  // their pixels go; true when any came. The next update() draws them.
+  // Takes what the workers finished, packed, to be unpacked into textures
+  // when a draw needs them; true when any came.
   bool adopt_prepared() { return adopt_prepared(nullptr); }
   // After a change of scale the texts of the old size stand in, scaled,
   // for the frame: this makes their own on this thread, and answers whether
@@ -180,7 +180,7 @@ class Renderer : private Painter {
   void trim_cache();  // after a draw, when over budget: drops what it did not use
 
   // The workers: they take the shown screen's pictures first, then those of
-  // the screens ahead, and leave the surfaces in done_.
+  // the screens ahead, and leave them packed in done_.
   void start_workers();
   void stop_workers();
   void work();
@@ -196,6 +196,7 @@ class Renderer : private Painter {
   };
   std::map<PictureKey, Packed> packed_;  // made ahead, not shown yet
   double packed_scale_ = 0;              // the scale they were made at
+  void pack_for(double scale);           // lets go of packed pictures of another scale
   bool make_packed(const PictureKey& key);  // its texture from packed_, if there
   std::mutex mutex_;
   std::condition_variable work_cv_, done_cv_;
