@@ -542,8 +542,8 @@ int SdlPlatform::run() {
     // screens it can lead to are made in the background.
     if (presented_) prepare_ahead();
     update_cursor();
-    // Decoding the sounds takes about as long as everything before the
-    // first frame; the window shows first, the title music follows.
+    // Opening the sound device takes a while: the window shows first, the
+    // title music follows.
     if (!sound_.started()) {
       start_sound();
       continue;
