@@ -5,13 +5,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <map>
 #include <set>
 
-#include "artwork/answer_keys.h"
+#include "artwork/snack_file.h"
 #include "artwork/embedded.h"
-#include "artwork/kitchen_table.h"
+#include "artwork/kitchen_file.h"
 #include "artwork/yaml_doc.h"
 #include "shell/scene_table.h"
+#include "shell/stage.h"
 
 namespace artwork {
 
@@ -111,6 +113,8 @@ struct Context {
   const char* span_key;  // "frames" in symbols, "screens" in scenes
   int frames;            // frames of the timeline the placement is on
   const shell::Library* lib = nullptr;  // its pictures, for keyed layers' natural sizes
+  // In a scene: the snacks' buttons that a layer {snacks: game_button} stands for.
+  const std::map<std::string, std::vector<Placement>>* snack_buttons = nullptr;
 };
 
 int as_int(const std::string& file, const YamlNode& n, const char* what) {
@@ -322,6 +326,14 @@ std::vector<Placement> read_layers(const Context& cx, const YamlNode& layers) {
   if (!layers) return out;
   if (!layers.is_sequence()) fail(loc(cx.file, layers), "layers must be a list");
   for (const auto& n : layers.items()) {
+    if (const YamlNode which = n["snacks"]; which && cx.snack_buttons) {
+      if (n.pairs().size() != 1) fail(loc(cx.file, n), "{snacks: ...} stands alone in its layer");
+      auto buttons = cx.snack_buttons->find(as_text(cx.file, which, "snacks"));
+      if (buttons == cx.snack_buttons->end())
+        fail(loc(cx.file, which), "this scene has no snack buttons named '" + which.scalar() + "'");
+      out.insert(out.end(), buttons->second.begin(), buttons->second.end());
+      continue;
+    }
     Placement p = read_placement(cx, n);
     if (const YamlNode keys = n["keys"]) expand_keys(cx, p, keys, out);
     else out.push_back(std::move(p));
@@ -329,13 +341,42 @@ std::vector<Placement> read_layers(const Context& cx, const YamlNode& layers) {
   return out;
 }
 
-// ---- symbols and scenes --------------------------------------------------
+// ---- snacks, symbols and scenes ------------------------------------------
 
-// "kitchens/bolu/scene.yaml" -> "scene.yaml"; "" for a file outside the kitchens.
-std::string in_kitchen(const std::string& path) {
-  if (!starts_with(path, "kitchens/")) return {};
-  auto slash = path.find('/', 9);
-  return slash == std::string::npos ? std::string() : path.substr(slash + 1);
+// "snacks/bolu/lesson.yaml" -> "bolu"; "" for a file outside the snacks' folders.
+std::string snack_folder(const std::string& path) {
+  constexpr std::string_view kRoot = "snacks/";
+  if (!starts_with(path, kRoot)) return {};
+  auto slash = path.find('/', kRoot.size());
+  return slash == std::string::npos ? std::string() : path.substr(kRoot.size(), slash - kRoot.size());
+}
+
+// What a snack's folder holds besides its pictures: "snack.yaml",
+// "kitchen.yaml", "recipe.yaml" (the recipe card generator's data), or a
+// file of symbols or a scene.
+std::string in_snack_folder(const std::string& path) {
+  std::string folder = snack_folder(path);
+  return folder.empty() ? std::string() : path.substr(7 + folder.size() + 1);
+}
+
+// A recipe viewer: a first frame left empty, then one frame per snack of
+// the category, each showing that snack's card.
+void add_recipe_cards(const std::string& file, const YamlNode& key, Symbol& s, const shell::Library& lib) {
+  const std::string category = as_text(file, key, "recipe_cards");
+  bool known = false;
+  for (int c = 0; c < shell::kCategoryCount; ++c) known = known || shell::category_name(shell::Category(c)) == category;
+  if (!known) fail(loc(file, key), "recipe_cards must be tepung, beras or umbi");
+  s.frames = 1;
+  for (const shell::Snack& snack : lib.snacks) {
+    if (shell::category_name(snack.category) != category) continue;
+    Placement p;
+    p.type = PlacementType::Symbol;
+    p.name = "kartu_" + snack.name;
+    p.ref = snack.recipe.card;
+    p.first = p.last = ++s.frames;
+    p.where = {snack.file, snack.line};
+    s.placements.push_back(std::move(p));
+  }
 }
 
 void read_symbols(const SourceFile& f, shell::Library& lib) {
@@ -350,7 +391,7 @@ void read_symbols(const SourceFile& f, shell::Library& lib) {
     if (!n.is_map()) fail(s.where, "symbol '" + s.name + "' must be a map");
     for (const auto& key : n.pairs()) {
       std::string k = key.first.scalar();
-      if (k != "type" && k != "class" && k != "frames" && k != "stops" && k != "layers")
+      if (k != "type" && k != "class" && k != "frames" && k != "stops" && k != "layers" && k != "recipe_cards")
         fail(loc(f.path, key.first), "unknown key '" + k + "'");
     }
     if (n["class"]) {
@@ -370,24 +411,35 @@ void read_symbols(const SourceFile& f, shell::Library& lib) {
       if (!stops.is_sequence()) fail(loc(f.path, stops), "stops must be a list of frames");
       for (const auto& st : stops.items()) s.stops.push_back(as_int(f.path, st, "stops"));
     }
-    s.placements = read_layers({f.path, "frames", s.frames, &lib}, n["layers"]);
+    if (const YamlNode cards = n["recipe_cards"]) {
+      if (n["frames"] || n["layers"]) fail(loc(f.path, cards), "a viewer of recipe cards has no frames or layers of its own");
+      add_recipe_cards(f.path, cards, s, lib);
+    } else {
+      s.placements = read_layers({f.path, "frames", s.frames, &lib}, n["layers"]);
+    }
     if (lib.symbols.count(s.name)) fail(s.where, "symbol '" + s.name + "' is defined twice");
     lib.symbols.emplace(s.name, std::move(s));
   }
 }
 
-void read_scene(const SourceFile& f, shell::Library& lib, std::set<std::string>& seen) {
+// The snacks' buttons by the scene they stand on and the key that places them.
+using SnackButtons = std::map<std::string, std::map<std::string, std::vector<Placement>>>;
+
+void read_scene(const SourceFile& f, shell::Library& lib, const SnackButtons& buttons, std::set<std::string>& seen) {
   YamlDocument yaml(f.data);
   YamlNode doc = yaml.root();
   SourceLoc at{f.path, 1};
   if (!doc["scene"]) fail(at, "expected 'scene:' with the scene's name");
   std::string name = as_text(f.path, doc["scene"], "scene");
-  const shell::Scene* scene = shell::find_scene(name);
+  const shell::Scene* scene = lib.scenes.find(name);
   if (!scene) fail(loc(f.path, doc["scene"]), "no scene named '" + name + "' in the scene table");
-  if (scene_file(name) != f.path && kitchen_scene_file(name) != f.path)
-    fail(at, "scene '" + name + "' belongs in " + scene_file(name));
+  if (scene_file(name) != f.path) fail(at, "scene '" + name + "' belongs in " + scene_file(name));
   if (!seen.insert(name).second) fail(at, "scene '" + name + "' is given twice");
-  for (Placement p : read_layers({f.path, "screens", scene->screens}, doc["layers"])) {
+  Context cx{f.path, "screens", scene->screens};
+  auto own = buttons.find(name);
+  static const std::map<std::string, std::vector<Placement>> kNone;
+  cx.snack_buttons = own == buttons.end() ? &kNone : &own->second;
+  for (Placement p : read_layers(cx, doc["layers"])) {
     // Scene-local screens become frames of the stage.
     p.first += scene->first_global - 1;
     p.last += scene->first_global - 1;
@@ -395,18 +447,95 @@ void read_scene(const SourceFile& f, shell::Library& lib, std::set<std::string>&
   }
 }
 
-// A kitchen's table belongs to its folder's snack and has one step per step
-// screen of the snack's cooking scene.
-void read_kitchen(const SourceFile& f, shell::Library& lib) {
-  auto table = std::make_shared<shell::KitchenTable>(read_kitchen_table(f.path, f.data));
-  std::string folder = f.path.substr(9, f.path.find('/', 9) - 9);
-  if (table->snack != folder) fail(table->where, "the table of kitchens/" + folder + " is for '" + table->snack + "'");
-  const shell::Scene* scene = shell::find_scene("masak " + folder);
-  if (!scene) fail(table->where, "no cooking game of a snack named '" + folder + "'");
-  if (int(table->steps.size()) != scene->screens - 2)
-    fail(table->where, "masak " + folder + " has " + std::to_string(scene->screens - 2) + " step screens, the table " +
-                           std::to_string(table->steps.size()) + " steps");
-  lib.kitchens.emplace(folder, std::move(table));
+// Every snack's own file and its kitchen's table, paired by folder and put in
+// the snacks' order; the scene table follows from them.
+SnackButtons read_snacks(const std::vector<SourceFile>& files, shell::Library& lib) {
+  std::map<std::string, SnackFile> snacks;
+  for (const SourceFile& f : files) {
+    const std::string folder = snack_folder(f.path), own = in_snack_folder(f.path);
+    if (own == "snack.yaml") snacks.emplace(folder, read_snack_file(f.path, f.data, folder));
+    if (own == "kitchen.yaml") {
+      auto table = std::make_shared<shell::KitchenTable>(read_kitchen_table(f.path, f.data));
+      if (table->snack != folder)
+        fail(table->where, "the table of snacks/" + folder + " is for '" + table->snack + "'");
+      lib.kitchens.emplace(folder, std::move(table));
+    }
+  }
+  for (const auto& [folder, table] : lib.kitchens)
+    if (!snacks.count(folder))
+      fail(table->where, "a kitchen without its snack: snacks/" + folder + "/snack.yaml is missing");
+  std::vector<SnackFile*> ordered;
+  for (auto& [folder, f] : snacks) {
+    auto kitchen = lib.kitchens.find(folder);
+    if (kitchen == lib.kitchens.end())
+      fail({f.snack.file, 1}, "a snack without its kitchen: snacks/" + folder + "/kitchen.yaml is missing");
+    f.snack.steps = int(kitchen->second->steps.size());
+    ordered.push_back(&f);
+  }
+  std::sort(ordered.begin(), ordered.end(), [](const SnackFile* a, const SnackFile* b) { return a->order < b->order; });
+  // The orders number the quizzes (scorebox1 ...): 1, 2, 3 ... without a gap.
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    if (i > 0 && ordered[i]->order == ordered[i - 1]->order)
+      fail(ordered[i]->order_at, "order " + std::to_string(ordered[i]->order) + " is " + ordered[i - 1]->snack.name +
+                                     "'s too");
+    if (ordered[i]->order != int(i) + 1)
+      fail(ordered[i]->order_at, "the snacks' orders run 1, 2, 3 ... without a gap: expected " + std::to_string(i + 1));
+  }
+  SnackButtons buttons;
+  for (SnackFile* f : ordered) {
+    buttons["game"]["game_button"].push_back(f->game_button);
+    buttons["resep"]["recipe_button"].push_back(f->recipe_button);
+    lib.snacks.push_back(std::move(f->snack));
+  }
+  lib.scenes = shell::SceneTable(lib.snacks);
+  return buttons;
+}
+
+// The box of a symbol's first frame about its registration point: what a
+// button shows where it stands.
+shell::Rect symbol_box(const shell::Library& lib, const Symbol& s, int depth = 0) {
+  shell::Rect box{};
+  bool any = false;
+  for (const Placement& p : s.placements) {
+    if (!p.covers(1)) continue;
+    shell::Rect part{p.x, p.y, p.x + p.w, p.y + p.h};
+    if (p.type == PlacementType::Symbol) {
+      const Symbol* child = lib.symbol(p.ref);
+      if (!child || depth > 16) continue;
+      part = symbol_box(lib, *child, depth + 1).moved(p.x, p.y);
+    }
+    if (part.empty()) continue;
+    box = any ? box.united(part) : part;
+    any = true;
+  }
+  return box;
+}
+
+// The snacks' buttons stand wholly on the stage, each clear of the others and
+// of every other control of its list: a list too full for one more snack
+// says so here rather than hiding a button under another.
+void check_snack_buttons(const shell::Library& lib) {
+  for (const char* scene : {"game", "resep"}) {
+    const shell::Scene* s = lib.scenes.find(scene);
+    for (int f = s->first_global; f < s->first_global + s->screens; ++f) {
+      std::vector<const Placement*> controls;
+      for (const Placement& p : lib.stage.placements)
+        if (p.covers(f) && !p.name.empty() && p.type == PlacementType::Symbol) controls.push_back(&p);
+      for (const Placement* a : controls) {
+        if (!a->where.file.starts_with("snacks/")) continue;  // a snack's button
+        const shell::Rect box = symbol_box(lib, *lib.symbol(a->ref)).moved(a->x, a->y);
+        if (box.l < 0 || box.t < 0 || box.r > shell::kStageUnitsWide || box.b > shell::kStageUnitsHigh)
+          fail(a->where, a->name + " stands off the stage on " + shell::to_string(lib.scenes.address_of(f)));
+        for (const Placement* b : controls) {
+          if (a == b) continue;
+          const shell::Rect other = symbol_box(lib, *lib.symbol(b->ref)).moved(b->x, b->y);
+          if (box.l < other.r && other.l < box.r && box.t < other.b && other.t < box.b)
+            fail(a->where, a->name + " overlaps " + b->name + " on " + shell::to_string(lib.scenes.address_of(f)) +
+                               ": the list has no room for it there");
+        }
+      }
+    }
+  }
 }
 
 // Every reference resolves, names are unique on each frame, sizes are known.
@@ -436,28 +565,23 @@ void check(shell::Library& lib) {
     for (const Placement& p : lib.stage.placements)
       if (p.covers(f) && !p.name.empty() && !names.insert(p.name).second)
         fail(p.where, "name '" + p.name + "' is placed twice on " +
-                          shell::to_string(shell::address_of(f)));
+                          shell::to_string(lib.scenes.address_of(f)));
   }
+  check_snack_buttons(lib);
 }
 
 }  // namespace
 
-std::string kitchen_scene_file(std::string_view scene) {
-  constexpr std::string_view cooking = "masak ";
-  if (scene.substr(0, cooking.size()) != cooking) return {};
-  return "kitchens/" + std::string(scene.substr(cooking.size())) + "/scene.yaml";
-}
-
 std::string scene_file(std::string_view scene) {
+  constexpr std::string_view cooking = "masak ";
+  if (scene.starts_with(cooking)) return "snacks/" + std::string(scene.substr(cooking.size())) + "/kitchen_scene.yaml";
   std::string f(scene);
-  std::replace(f.begin(), f.end(), ' ', '_');
+  if (f != "menu" && f != "resep" && f != "game") return "snacks/" + f + "/lesson.yaml";
   return "scenes/" + f + ".yaml";
 }
 
 shell::Library load(const std::vector<SourceFile>& files) {
   shell::Library lib;
-  lib.stage.name = "stage";
-  lib.stage.frames = shell::kScreenCount;
   std::set<std::string> scenes;
   auto each = [&files](auto&& wanted, auto&& read) {
     for (const SourceFile& f : files) {
@@ -471,31 +595,57 @@ shell::Library load(const std::vector<SourceFile>& files) {
       }
     }
   };
-  // Shared files lie in pictures/, symbols/ and scenes/; a kitchen's own in
-  // kitchens/<snack>/: pictures/, symbols.yaml, scene.yaml and its table.
+  // Shared files lie in pictures/, symbols/ and scenes/; a snack's own in
+  // snacks/<snack>/: pictures/, its snack.yaml and kitchen.yaml, and files of
+  // symbols or a scene.
   auto shared = [](std::string_view dir, std::string_view ext) {
     return [dir, ext](const std::string& p) { return starts_with(p, dir) && ends_with(p, ext); };
   };
-  auto kitchens = [](std::string_view file) {
-    return [file](const std::string& p) {
-      std::string own = in_kitchen(p);
-      return file.back() == '/' ? starts_with(own, file) && ends_with(own, ".svg") : own == file;
+  auto snack_pictures = [](const std::string& p) {
+    return starts_with(in_snack_folder(p), "pictures/") && ends_with(p, ".svg");
+  };
+  // A snack's other YAML files say what they are by their first key.
+  auto snack_data = [](const std::string& p) {
+    std::string own = in_snack_folder(p);
+    return ends_with(own, ".yaml") && own.find('/') == std::string::npos && own != "snack.yaml" &&
+           own != "kitchen.yaml" && own != "recipe.yaml";
+  };
+  auto holds = [](std::string_view key) {
+    return [key](const SourceFile& f) {
+      YamlDocument doc(f.data);
+      YamlNode root = doc.root();
+      if (!root.is_map() || (!root["scene"] && !root["symbols"]))
+        fail({f.path, 1}, "expected 'scene:' or 'symbols:' in a snack's own file");
+      return bool(root[key]);
     };
   };
   auto either = [](auto a, auto b) { return [a, b](const std::string& p) { return a(p) || b(p); }; };
-  each(either(shared("pictures/", ".svg"), kitchens("pictures/")), [&lib](const SourceFile& f) {
+  each(either(shared("pictures/", ".svg"), snack_pictures), [&lib](const SourceFile& f) {
     shell::Picture pic = read_picture(f);
-    lib.pictures.emplace(pic.name, pic);
+    if (!lib.pictures.emplace(pic.name, pic).second) fail({f.path, 1}, "picture '" + pic.name + "' is drawn twice");
   });
-  each(either(shared("symbols/", ".yaml"), kitchens("symbols.yaml")),
-       [&lib](const SourceFile& f) { read_symbols(f, lib); });
-  each(either(shared("scenes/", ".yaml"), kitchens("scene.yaml")),
-       [&](const SourceFile& f) { read_scene(f, lib, scenes); });
-  each(kitchens("kitchen.yaml"), [&lib](const SourceFile& f) { read_kitchen(f, lib); });
-  for (const shell::Scene& s : shell::kScenes)
-    if (!scenes.count(std::string(s.name)))
-      throw ArtworkError(scene_file(s.name) + ": missing (every scene needs its file)");
-  lib.quizzes = read_answer_keys(files);
+  SnackButtons buttons;
+  try {
+    buttons = read_snacks(files, lib);
+  } catch (const ArtworkError&) {
+    throw;
+  } catch (const std::runtime_error& e) {
+    throw ArtworkError(std::string("snacks/: ") + e.what());
+  }
+  lib.stage.name = "stage";
+  lib.stage.frames = lib.scenes.screen_count();
+  each(shared("symbols/", ".yaml"), [&lib](const SourceFile& f) { read_symbols(f, lib); });
+  each(snack_data, [&](const SourceFile& f) {
+    if (holds("symbols")(f)) read_symbols(f, lib);
+  });
+  each(shared("scenes/", ".yaml"), [&](const SourceFile& f) { read_scene(f, lib, buttons, scenes); });
+  each(snack_data, [&](const SourceFile& f) {
+    if (holds("scene")(f)) read_scene(f, lib, buttons, scenes);
+  });
+  for (const shell::Scene& s : lib.scenes.scenes())
+    if (!scenes.count(s.name)) throw ArtworkError(scene_file(s.name) + ": missing (every scene needs its file)");
+  each([](const std::string& p) { return p == kQuizFile; },
+       [&lib](const SourceFile& f) { lib.quizzes = read_quiz_file(f.path, f.data); });
   check(lib);
   return lib;
 }

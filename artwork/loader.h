@@ -1,7 +1,7 @@
 // Reads the scene data (YAML, parsed with libyaml) into the artwork model:
-// the symbol library (symbols/*.yaml), the pictures (pictures/*.svg, sized
-// from their own width and height) and one file per scene (scenes/*.yaml),
-// joined into the stage's 156 frames. Bad data fails with a message that
+// the snacks (one folder each), the scene table made from them, the symbol
+// library, the pictures (SVG, sized from their own width and height) and one
+// file per scene, joined into the stage's frames, one per screen. Bad data fails with a message that
 // names the file and line of the entry at fault.
 #pragma once
 
@@ -24,8 +24,9 @@ struct SourceFile {
   std::string_view data;
 };
 
-// Shared files lie in pictures/, symbols/ and scenes/; each kitchen keeps its
-// own in kitchens/<snack>/ (pictures/, symbols.yaml, scene.yaml, kitchen.yaml).
+// Shared files lie in pictures/, symbols/, scenes/ and lessons/; each snack
+// keeps its own in snacks/<snack>/ (snack.yaml, kitchen.yaml, its lesson's
+// and kitchen's scenes, its symbols, pictures/), found without a list.
 
 // From the files built into the binary.
 shell::Library load_embedded();
@@ -33,10 +34,8 @@ shell::Library load_embedded();
 // From any set of files laid out like assets/ (the tests' fixtures).
 shell::Library load(const std::vector<SourceFile>& files);
 
-// Scene file of a scene: "masak lumpia" -> "scenes/masak_lumpia.yaml".
+// Scene file of a scene: "menu" -> "scenes/menu.yaml", "bolu" ->
+// "snacks/bolu/lesson.yaml", "masak bolu" -> "snacks/bolu/kitchen_scene.yaml".
 std::string scene_file(std::string_view scene);
-// Where a cooking scene with a kitchen folder lives instead:
-// "masak bolu" -> "kitchens/bolu/scene.yaml"; "" for any other scene.
-std::string kitchen_scene_file(std::string_view scene);
 
 }  // namespace artwork

@@ -12,7 +12,7 @@ namespace artwork {
 
 namespace {
 
-constexpr std::string_view kMagic = "DAPURPK1";
+constexpr std::string_view kMagic = "DAPURPK2";
 
 // ---- the field lists: the one place that says what a pack holds ----------------
 // `io` is a Writer or a Reader; each calls io(field) in the same order.
@@ -65,16 +65,30 @@ void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell:
   io(v.snack), io(v.flow), io(v.steps), io(v.where);
 }
 template <class IO, class T>
-void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::QuizKey> {
-  io(v.correct), io(v.distractors), io(v.where);
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::Quizzes> {
+  io(v.won_score_dx), io(v.won_score_dy);
 }
 template <class IO, class T>
-void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::Quizzes> {
-  io(v.keys), io(v.won_score_dx), io(v.won_score_dy);
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::SnackLesson> {
+  io(v.facts), io(v.back), io(v.game_list), io(v.instructions), io(v.instructions_back), io(v.narration);
+  io(v.won_controls_stop), io(v.retry_stops), io(v.menu_to_intro);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::SnackQuiz> {
+  io(v.correct), io(v.distractors), io(v.help), io(v.panel), io(v.back);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::SnackRecipe> {
+  io(v.card), io(v.next), io(v.previous);
+}
+template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::Snack> {
+  io(v.name), io(v.category), io(v.title), io(v.in_sentence), io(v.lesson), io(v.quiz), io(v.recipe);
+  io(v.steps), io(v.file), io(v.line);
 }
 template <class IO, class T>
 void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, Pack> {
-  io(v.library.symbols), io(v.library.pictures), io(v.library.stage), io(v.library.kitchens),
+  io(v.library.snacks), io(v.library.symbols), io(v.library.pictures), io(v.library.stage), io(v.library.kitchens),
       io(v.library.quizzes), io(v.sound_ms);
 }
 
@@ -296,6 +310,8 @@ std::optional<Pack> read_pack(std::string_view bytes, std::string& error) {
   Reader r(bytes.substr(kMagic.size()));
   Pack pack;
   if (r.read_table()) r(pack);
+  // The scene table is made from the snacks, as the loader made it.
+  pack.library.scenes = shell::SceneTable(pack.library.snacks);
   if (r.ok() && !r.at_end()) error = "bytes left over after the artwork";
   else if (!r.ok()) error = r.error();
   if (!error.empty()) return std::nullopt;
@@ -304,7 +320,7 @@ std::optional<Pack> read_pack(std::string_view bytes, std::string& error) {
 
 bool same_library(const shell::Library& a, const shell::Library& b) {
   if (a.symbols != b.symbols || a.pictures != b.pictures || !(a.stage == b.stage)) return false;
-  if (!(a.quizzes == b.quizzes)) return false;
+  if (!(a.quizzes == b.quizzes) || a.snacks != b.snacks || !(a.scenes == b.scenes)) return false;
   if (a.kitchens.size() != b.kitchens.size()) return false;
   for (auto ia = a.kitchens.begin(), ib = b.kitchens.begin(); ia != a.kitchens.end(); ++ia, ++ib) {
     if (ia->first != ib->first || !ia->second != !ib->second) return false;

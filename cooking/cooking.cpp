@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "shell/game.h"
-#include "shell/snacks.h"
 
 namespace cooking {
 
@@ -22,12 +21,12 @@ std::string name_of(const std::string& control, const std::string& shows) {
   return shows.empty() ? control + "1" : shows;
 }
 
-int screen(const CookingGame& g, int n) { return *shell::global_number(scene_of(g), n); }
+int screen(Game& game, const CookingGame& g, int n) { return *game.stage().scenes().global_number(scene_of(g), n); }
 int won_screen(const CookingGame& g) { return step_count(g) + 1; }
 int timed_out_screen(const CookingGame& g) { return step_count(g) + 2; }
-int game_list(const CookingGame& g) { return shell::kSnacks[g.snack].game_list; }
+int game_list(Game& game, const CookingGame& g) { return game.stage().library().snacks[std::size_t(g.snack)].game_list(); }
 
-shell::GameRecord& record(Game& game, const CookingGame& g) { return game.state().cooking[g.snack]; }
+shell::GameRecord& record(Game& game, const CookingGame& g) { return game.state().cooking[std::size_t(g.snack)]; }
 
 void stop_every_watcher(Game& game, const CookingGame& g) {
   for (const Step& s : g.steps)
@@ -151,7 +150,7 @@ void expire(Game& game, const CookingGame& g) {
 
 void leave(Game& game, const CookingGame& g) {
   if (g.flow.back_stops_sound) game.sounds().stop_every_sound();
-  game.stage().go_to_scene_screen("game", game_list(g));
+  game.stage().go_to_scene_screen("game", game_list(game, g));
   shell::stop_countdown(game, cooking_score(game, g.snack));
   stop_every_watcher(game, g);
   if (g.flow.back_stops_sound) game.sounds().play(game.state().mySound1a.object());
@@ -208,13 +207,13 @@ void enter_won(Game& game, const CookingGame& g) {
   win = {"winning"};
   game.sounds().play(win);
   // A way off the won screen, to the snack's game list; sounds play on.
-  s.bind("menu1", Event::Click, game.go_to_scene_screen("game", game_list(g)));
+  s.bind("menu1", Event::Click, game.go_to_scene_screen("game", game_list(game, g)));
 }
 
 void enter_timed_out(Game& game, const CookingGame& g) {
   Stage& s = game.stage();
   Action retry = game.go_to_screen(1);
-  Action menu = game.go_to_scene_screen("game", game_list(g));
+  Action menu = game.go_to_scene_screen("game", game_list(game, g));
   s.bind("ulang1", Event::Click, game.stopping_sound_first_if(g.flow.retry_stops_sound, std::move(retry)));
   s.bind("menu1", Event::Click, game.stopping_sound_first_if(g.flow.menu_stops_sound, std::move(menu)));
 }
@@ -271,22 +270,21 @@ void install_end_reveals(Game& game) {
   }
 }
 
-std::string scene_of(const CookingGame& g) { return "masak " + std::string(shell::kSnacks[g.snack].name); }
+std::string scene_of(const CookingGame& g) { return "masak " + g.name; }
 
-int step_count(const CookingGame& g) { return shell::find_scene(scene_of(g))->screens - 2; }
+int step_count(const CookingGame& g) { return int(g.steps.size()); }
 
 shell::ScoredGame cooking_score(Game& game, int snack) {
-  std::string name(shell::kSnacks[snack].name);
-  return {game.state().cooking[snack], "scorebox" + name, "timerbox" + name};
+  const std::string& name = game.stage().library().snacks[std::size_t(snack)].name;
+  return {game.state().cooking[std::size_t(snack)], "scorebox" + name, "timerbox" + name};
 }
 
 std::vector<CookingGame> cooking_games(const shell::Library& library) {
   std::vector<CookingGame> games;
-  for (std::size_t snack = 0; snack < shell::kSnacks.size(); ++snack) {
-    CookingGame g{.snack = int(snack)};
-    auto table = library.kitchens.find(shell::kSnacks[snack].name);
-    if (table != library.kitchens.end()) g.flow = table->second->flow, g.steps = table->second->steps;
-    games.push_back(std::move(g));
+  for (std::size_t snack = 0; snack < library.snacks.size(); ++snack) {
+    const std::string& name = library.snacks[snack].name;
+    const auto& table = library.kitchens.at(name);  // the loader gives every snack its kitchen
+    games.push_back({.snack = int(snack), .name = name, .flow = table->flow, .steps = table->steps});
   }
   return games;
 }
@@ -296,15 +294,15 @@ void install_cooking_game(Game& game, CookingGame game_table) {
   const CookingGame& g = *gp;
   Stage& s = game.stage();
   for (std::size_t i = 0; i < std::size_t(step_count(g)); ++i) {
-    int global = screen(g, int(i) + 1);
+    int global = screen(game, g, int(i) + 1);
     s.declare_needs(global, needs_of(game, g, i));
     s.set_entry_script(global, [&game, gp, i] { enter_step(game, gp, i); });
   }
-  s.declare_needs(screen(g, won_screen(g)),
+  s.declare_needs(screen(game, g, won_screen(g)),
                   {{cooking_score(game, g.snack).scorebox, Kind::Text}, {"menu1", Kind::Control}});
-  s.set_entry_script(screen(g, won_screen(g)), [&game, gp] { enter_won(game, *gp); });
-  s.declare_needs(screen(g, timed_out_screen(g)), {{"ulang1", Kind::Control}, {"menu1", Kind::Control}});
-  s.set_entry_script(screen(g, timed_out_screen(g)), [&game, gp] { enter_timed_out(game, *gp); });
+  s.set_entry_script(screen(game, g, won_screen(g)), [&game, gp] { enter_won(game, *gp); });
+  s.declare_needs(screen(game, g, timed_out_screen(g)), {{"ulang1", Kind::Control}, {"menu1", Kind::Control}});
+  s.set_entry_script(screen(game, g, timed_out_screen(g)), [&game, gp] { enter_timed_out(game, *gp); });
 }
 
 void install_cooking(Game& game) {

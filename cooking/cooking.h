@@ -25,11 +25,12 @@ using shell::StepAction;
 using shell::StepWatcher;
 using shell::StrokeStep;
 
-// One game: its snack, how it differs around its steps, and its steps. A
-// snack whose kitchen has no table yet has no steps: its game still starts,
-// counts down, and can be left or lost.
+// One game: its snack (its index in the timeline's order, and its name), how
+// it differs around its steps, and its steps: one per step screen of its
+// scene "masak <name>".
 struct CookingGame {
   int snack = 0;
+  std::string name;
   shell::KitchenFlow flow = {};
   std::vector<Step> steps = {};
 };
@@ -38,7 +39,7 @@ inline constexpr int kCookingSeconds = 100;
 inline constexpr double kWonScoreDx = -290, kWonScoreDy = -230;
 inline constexpr std::string_view kBack = "backgb";
 
-// The ten games, by snack, from the kitchens' tables.
+// Every snack's game, in the snacks' order, from the kitchens' tables.
 std::vector<CookingGame> cooking_games(const shell::Library& library);
 
 std::string scene_of(const CookingGame& g);  // "masak lumpia"
@@ -47,7 +48,7 @@ shell::ScoredGame cooking_score(shell::Game& game, int snack);
 
 void install_cooking(shell::Game& game);
 
-// One game's screens on their own (install_cooking does this for all ten,
+// One game's screens on their own (install_cooking does this for every snack,
 // after the clips that reveal arrows); tests use it for fixtures.
 void install_cooking_game(shell::Game& game, CookingGame g);
 void install_end_reveals(shell::Game& game);

@@ -1,10 +1,10 @@
 // The snack lessons: in each snack's scene, the intro screen (1) with its
 // looping narration, the instruction screen (2), the ingredient quiz (3) and
-// its won (4) and timed-out (5) screens. One set of scripts serves all ten
-// snacks; the table below holds everything in which they differ.
+// its won (4) and timed-out (5) screens. One set of scripts serves every
+// snack; what differs between them is the snack's own (snacks/<snack>/
+// snack.yaml: its lesson's controls and its quiz's answer key).
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,23 +16,18 @@ class Game;
 
 namespace lessons {
 
-struct Lesson {
-  std::string_view back;               // intro screen: back to the game list, narration cut
-  std::string_view game_list;          // intro screen: to the game list, narration on (gl, gj, gh)
-  std::string_view instructions;       // intro screen: to the instruction screen
-  std::string_view instructions_back;  // instruction screen: back to the intro screen
-  bool won_controls_stop;              // won screen's backbhn and masak stop every sound first
-  bool retry_stops;                    // timed-out screen's ulang1 stops every sound first
-  bool menu_to_intro;                  // timed-out screen's menu1 goes to the intro, not the game list
-};
-
 inline constexpr std::string_view kPlay = "mainkan";
 inline constexpr int kQuizSeconds = 50;
 inline constexpr int kQuizRight = 10, kQuizWrong = -5;
+// The help panel's close control, the same in every quiz.
+inline constexpr std::string_view kCloseHelp = "closes";
 
-std::span<const Lesson> lessons_table();  // by snack, the timeline's order
+// A taken card shows its used picture: the item's name followed by "1".
+inline std::string used_picture(std::string_view item) { return std::string(item) + "1"; }
+inline std::string check_mark(int number) { return "cek" + std::to_string(number); }
 
-// Quiz n (1 lumpia .. 10 kroket) with its boxes scorebox<n> and timerbox<n>.
+// Quiz n (1 lumpia, 2 bolu ...) with its boxes scorebox<n> and timerbox<n>;
+// `snack` is the snack's index in the timeline's order.
 shell::ScoredGame quiz_game(shell::Game& game, int snack);
 std::string quiz_watcher(int snack);  // the watcher's id
 

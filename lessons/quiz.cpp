@@ -1,14 +1,12 @@
-// The ingredient quiz, one engine for all ten snacks, run on the snack's
+// The ingredient quiz, one engine for every snack, run on the snack's
 // answer key. Taking an ingredient hides it and shows its used picture and
 // check mark; the watcher wins the quiz on the tick after the last check mark
 // shows; the countdown ends it as timed out; the back control leaves it.
 #include <string>
 #include <vector>
 
-#include "lessons/answer_keys.h"
 #include "lessons/lessons.h"
 #include "shell/game.h"
-#include "shell/snacks.h"
 
 namespace lessons {
 
@@ -27,8 +25,8 @@ void stop_quiz(Game& g, int snack) {
 
 void enter_quiz(Game& g, int snack) {
   Stage& s = g.stage();
-  const AnswerKey key = answer_key(s.library(), snack);
-  shell::GameRecord& quiz = g.state().quiz[snack];
+  const shell::SnackQuiz& key = s.library().snacks[std::size_t(snack)].quiz;
+  shell::GameRecord& quiz = g.state().quiz[std::size_t(snack)];
 
   quiz.benar = {"benar"};
   quiz.salah = {"salah"};
@@ -49,7 +47,7 @@ void enter_quiz(Game& g, int snack) {
                                   s.show(used_picture(item));
                                   s.show(check_mark(check));
                                   shell::add_points(g, quiz_game(g, snack), kQuizRight);
-                                  g.sounds().play(g.state().quiz[snack].benar);
+                                  g.sounds().play(g.state().quiz[std::size_t(snack)].benar);
                                 }});
   }
   s.start_watcher(quiz_watcher(snack), [&g, snack, marks = int(key.correct.size())] {
@@ -64,11 +62,11 @@ void enter_quiz(Game& g, int snack) {
                                     g.stage().go_to_screen(1);
                                     stop_quiz(g, snack);
                                   }});
-  for (std::string_view wrong : key.distractors)
-    s.bind(wrong, Event::Click, {"wrong tap", [&g, snack, item = std::string(wrong)] {
+  for (const std::string& wrong : key.distractors)
+    s.bind(wrong, Event::Click, {"wrong tap", [&g, snack, item = wrong] {
                                    g.stage().mark_wrong(item);
                                    shell::add_points(g, quiz_game(g, snack), kQuizWrong);
-                                   g.sounds().play(g.state().quiz[snack].salah);
+                                   g.sounds().play(g.state().quiz[std::size_t(snack)].salah);
                                  }});
 
   s.hide(key.panel);
@@ -91,14 +89,15 @@ void enter_quiz(Game& g, int snack) {
 }  // namespace
 
 void install_quiz(Game& game, int snack) {
-  const AnswerKey key = answer_key(game.stage().library(), snack);
+  const shell::Snack& sn = game.stage().library().snacks[std::size_t(snack)];
+  const shell::SnackQuiz& key = sn.quiz;
   std::vector<Stage::Need> needs;
   for (std::size_t i = 0; i < key.correct.size(); ++i) {
     needs.push_back({std::string(key.correct[i]), Kind::Clip});
     needs.push_back({used_picture(key.correct[i]), Kind::Clip});
     needs.push_back({check_mark(int(i) + 1), Kind::Clip});
   }
-  for (std::string_view wrong : key.distractors) needs.push_back({std::string(wrong), Kind::Clip});
+  for (const std::string& wrong : key.distractors) needs.push_back({wrong, Kind::Clip});
   needs.push_back({std::string(key.help), Kind::Control});
   needs.push_back({std::string(key.panel), Kind::Clip});
   needs.push_back({std::string(kCloseHelp), Kind::Control});
@@ -107,7 +106,7 @@ void install_quiz(Game& game, int snack) {
   needs.push_back({boxes.scorebox, Kind::Text});
   needs.push_back({boxes.timerbox, Kind::Text});
 
-  int global = *shell::global_number(shell::kSnacks[snack].name, 3);
+  int global = *game.stage().scenes().global_number(sn.name, 3);
   game.stage().declare_needs(global, needs);
   game.stage().set_entry_script(global, [&game, snack] { enter_quiz(game, snack); });
 }

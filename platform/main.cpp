@@ -41,7 +41,7 @@ int main(int, char*[]) {
   };
   std::future<Loaded> loading = std::async(std::launch::async, [] {
     Loaded loaded{artwork::load_built_in(), {}, {}};
-    if (auto title = shell::global_number("menu", 1)) {
+    if (auto title = loaded.library.scenes.global_number("menu", 1)) {
       loaded.title_keys = platform::Renderer::screen_pictures(loaded.library, *title, 1.0);
       const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 7u) - 1;
       for (SDL_Surface* picture : platform::Renderer::rasterise_all(loaded.title_keys, threads))

@@ -108,8 +108,8 @@ TTF_Font* Renderer::font(bool bold, int px) {
 
 namespace {
 
-// A picture's file: pictures/<name>.svg, or a kitchen's own
-// kitchens/<snack>/pictures/<name>.svg.
+// A picture's file: pictures/<name>.svg, or a snack's own
+// snacks/<snack>/pictures/<name>.svg.
 const artwork::EmbeddedFile* picture_file(const std::string& name) {
   static const std::map<std::string, const artwork::EmbeddedFile*> files = [] {
     std::map<std::string, const artwork::EmbeddedFile*> index;
@@ -117,7 +117,7 @@ const artwork::EmbeddedFile* picture_file(const std::string& name) {
       std::string_view path = f.path;
       auto dir = path.rfind("pictures/");
       if (dir == std::string_view::npos || !path.ends_with(".svg")) continue;
-      if (dir != 0 && !path.starts_with("kitchens/")) continue;
+      if (dir != 0 && !path.starts_with("snacks/")) continue;
       std::string_view stem = path.substr(dir + 9, path.size() - dir - 9 - 4);
       index.emplace(std::string(stem), &f);
     }

@@ -24,4 +24,15 @@ const Picture* Library::picture(std::string_view name) const {
   return it == pictures.end() ? nullptr : &it->second;
 }
 
+const Snack* Library::snack(std::string_view name) const {
+  int i = snack_index(name);
+  return i < 0 ? nullptr : &snacks[std::size_t(i)];
+}
+
+int Library::snack_index(std::string_view name) const {
+  for (std::size_t i = 0; i < snacks.size(); ++i)
+    if (snacks[i].name == name) return int(i);
+  return -1;
+}
+
 }  // namespace shell

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/scene_table.h"
+#include "shell/snacks.h"
+
 namespace shell {
 
 // Where an entry of the scene data was written, for messages that point at it.
@@ -18,18 +21,9 @@ struct SourceLoc {
   bool operator==(const SourceLoc&) const = default;
 };
 
-// One ingredient quiz's answer key (lessons/answer_keys.yaml): the cards that
-// are the snack's ingredients, in check-mark order (the first one taken shows
-// cek1), and the cards that are not.
-struct QuizKey {
-  std::vector<std::string> correct;
-  std::vector<std::string> distractors;
-  SourceLoc where;
-  bool operator==(const QuizKey&) const = default;
-};
-
+// What every ingredient quiz shares (lessons/quiz.yaml); each snack's
+// answer key is its own (Snack::quiz).
 struct Quizzes {
-  std::map<std::string, QuizKey, std::less<>> keys;  // by snack scene
   // How far the won screen moves the quiz's score box: right, down.
   double won_score_dx = 0, won_score_dy = 0;
   bool operator==(const Quizzes&) const = default;
@@ -132,12 +126,19 @@ struct KitchenTable;
 struct Library {
   std::map<std::string, Symbol, std::less<>> symbols;
   std::map<std::string, Picture, std::less<>> pictures;
+  // The snacks in the timeline's order, one per folder snacks/<snack>/, and
+  // the scene table made from them.
+  std::vector<Snack> snacks;
+  SceneTable scenes;
   Symbol stage;  // the root timeline: one frame per screen
-  // The cooking games' tables, by snack (kitchens/<snack>/kitchen.yaml).
+  // The cooking games' tables, by snack (snacks/<snack>/kitchen.yaml).
   std::map<std::string, std::shared_ptr<const KitchenTable>, std::less<>> kitchens;
 
   const Symbol* symbol(std::string_view name) const;
   const Picture* picture(std::string_view name) const;
+  // The snack of that name and its index in the timeline's order, or nothing.
+  const Snack* snack(std::string_view name) const;
+  int snack_index(std::string_view name) const;  // -1 for none
 
   Quizzes quizzes;  // the ingredient quizzes' answer keys
 };

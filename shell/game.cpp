@@ -9,7 +9,7 @@
 namespace shell {
 
 Game::Game(const Library& library, Platform& platform)
-    : platform_(platform), stage_(library), sounds_(platform), timers_(platform) {}
+    : platform_(platform), stage_(library), sounds_(platform), timers_(platform), state_(library.snacks.size()) {}
 
 void Game::start() {
   stage_.start();
@@ -94,24 +94,25 @@ std::optional<int> number_in(std::string_view s) {
 // Where an action made by go_to_screen() or go_to_scene_screen() goes, also
 // behind stop_every_sound_then(): its id ends in "go to screen N" or
 // "go to SCENE/N".
-std::optional<int> target_of(std::string_view id, std::string_view here) {
+std::optional<int> target_of(const SceneTable& scenes, std::string_view id, std::string_view here) {
   auto at = id.rfind(kGoTo);
   if (at == std::string_view::npos) return std::nullopt;
   std::string_view rest = id.substr(at + kGoTo.size());
   if (rest.starts_with("screen ")) {
     auto n = number_in(rest.substr(7));
-    return n ? global_number(here, *n) : std::nullopt;
+    return n ? scenes.global_number(here, *n) : std::nullopt;
   }
   auto slash = rest.rfind('/');
   if (slash == std::string_view::npos) return std::nullopt;
   auto n = number_in(rest.substr(slash + 1));
-  return n ? global_number(rest.substr(0, slash), *n) : std::nullopt;
+  return n ? scenes.global_number(rest.substr(0, slash), *n) : std::nullopt;
 }
 
 }  // namespace
 
 std::vector<int> Game::screens_ahead() const {
   const ScreenAddress here = stage_.screen();
+  const SceneTable& scenes = stage_.scenes();
   std::vector<int> out;
   auto add = [&](std::optional<int> global) {
     if (global && *global != here.global && std::find(out.begin(), out.end(), *global) == out.end())
@@ -121,20 +122,16 @@ std::vector<int> Game::screens_ahead() const {
     bool shown = true;
     for (const Element* p = e; p && shown; p = p->parent()) shown = p->visible();
     if (!shown) continue;
-    for (const Binding& b : e->bindings()) add(target_of(b.action.id, here.scene));
+    for (const Binding& b : e->bindings()) add(target_of(scenes, b.action.id, here.scene));
   }
-  for (int step : {1, 2, -1}) add(global_number(here.scene, here.number + step));
+  for (int step : {1, 2, -1}) add(scenes.global_number(here.scene, here.number + step));
   // Then the rest of the scene, and a snack's game list, where its lesson
   // and its kitchen go back to.
-  for (int n = 1; n <= kScreenCount; ++n) {
-    auto global = global_number(here.scene, n);
-    if (!global) break;
-    add(global);
-  }
+  if (const Scene* scene = scenes.find(here.scene))
+    for (int n = 1; n <= scene->screens; ++n) add(scene->first_global + n - 1);
   std::string_view snack = here.scene;
   if (snack.starts_with("masak ")) snack.remove_prefix(6);
-  for (const Snack& s : kSnacks)
-    if (s.name == snack) add(global_number("game", s.game_list));
+  if (const Snack* s = stage_.library().snack(snack)) add(scenes.global_number("game", s->game_list()));
   return out;
 }
 

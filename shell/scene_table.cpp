@@ -4,28 +4,43 @@
 
 namespace shell {
 
-const Scene* find_scene(std::string_view name) {
-  for (const Scene& s : kScenes)
+SceneTable::SceneTable() {
+  add("menu", 4);   // title, about, game category menu, recipe category menu
+  add("resep", 6);  // three recipe lists, three recipe viewers
+  add("game", 3);   // three game lists
+}
+
+SceneTable::SceneTable(std::span<const Snack> snacks) : SceneTable() {
+  for (const Snack& s : snacks) {
+    add(s.name, kLessonScreens);
+    add(s.kitchen_scene(), s.steps + 2);  // the steps, then won and timed out
+  }
+}
+
+void SceneTable::add(std::string name, int screens) {
+  int first = scenes_.empty() ? 1 : scenes_.back().first_global + scenes_.back().screens;
+  scenes_.push_back({std::move(name), first, screens});
+}
+
+const Scene* SceneTable::find(std::string_view name) const {
+  for (const Scene& s : scenes_)
     if (s.name == name) return &s;
   return nullptr;
 }
 
-std::optional<int> global_number(std::string_view scene, int n) {
-  const Scene* s = find_scene(scene);
+std::optional<int> SceneTable::global_number(std::string_view scene, int n) const {
+  const Scene* s = find(scene);
   if (!s || n < 1 || n > s->screens) return std::nullopt;
   return s->first_global + n - 1;
 }
 
-ScreenAddress address_of(int global) {
-  global = std::clamp(global, 1, kScreenCount);
-  for (const Scene& s : kScenes)
-    if (global < s.first_global + s.screens)
-      return {s.name, global - s.first_global + 1, global};
-  return {};  // unreachable: the table covers 1..kScreenCount
+ScreenAddress SceneTable::address_of(int global) const {
+  global = std::clamp(global, 1, screen_count());
+  for (const Scene& s : scenes_)
+    if (global < s.first_global + s.screens) return {s.name, global - s.first_global + 1, global};
+  return {};  // unreachable: the table covers 1..screen_count()
 }
 
-std::string to_string(const ScreenAddress& a) {
-  return std::string(a.scene) + "/" + std::to_string(a.number);
-}
+std::string to_string(const ScreenAddress& a) { return std::string(a.scene) + "/" + std::to_string(a.number); }
 
 }  // namespace shell

@@ -1,48 +1,60 @@
-// The scene table: the 23 named scenes of the game's single timeline of 156
-// screens, and the conversion between a screen address (scene/n) and its
-// global number. Pure data; knows nothing about what the screens show.
+// The scene table: the named scenes of the game's single timeline and the
+// conversion between a screen address (scene/n) and its global number. The
+// shell's own scenes come first (the title's, the recipe book's and the game
+// lists'), then each snack's lesson and kitchen, in the snacks' order; so the
+// table is made from the snacks the artwork holds. Knows nothing about what
+// the screens show.
 #pragma once
 
-#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "shell/snacks.h"
 
 namespace shell {
 
 struct Scene {
-  std::string_view name;
-  int first_global;  // global number of the scene's screen 1
-  int screens;
+  std::string name;
+  int first_global = 0;  // global number of the scene's screen 1
+  int screens = 0;
+  bool operator==(const Scene&) const = default;
 };
 
-inline constexpr int kScreenCount = 156;
-
-inline constexpr std::array<Scene, 23> kScenes{{
-    {"menu", 1, 4},           {"resep", 5, 6},           {"game", 11, 3},
-    {"lumpia", 14, 5},        {"masak lumpia", 19, 9},   {"bolu", 28, 5},
-    {"masak bolu", 33, 9},    {"cucur", 42, 5},          {"masak cucur", 47, 10},
-    {"cenil", 57, 5},         {"masak cenil", 62, 9},    {"klepon", 71, 5},
-    {"masak klepon", 76, 8},  {"onde", 84, 5},           {"masak onde", 89, 9},
-    {"semar", 98, 5},         {"masak semar", 103, 13},  {"lupis", 116, 5},
-    {"masak lupis", 121, 9},  {"getuk", 130, 5},         {"masak getuk", 135, 8},
-    {"kroket", 143, 5},       {"masak kroket", 148, 9},
-}};
+// Every snack's lesson: intro, instructions, quiz, quiz won, quiz timed out.
+inline constexpr int kLessonScreens = 5;
 
 struct ScreenAddress {
   std::string_view scene;
   int number = 0;  // 1-based within the scene
-  int global = 0;  // 1..kScreenCount
+  int global = 0;  // 1..screen_count()
 };
 
-// The scene of that name, or nothing.
-const Scene* find_scene(std::string_view name);
+class SceneTable {
+ public:
+  // The shell's scenes alone ("menu", "resep", "game").
+  SceneTable();
+  // Those, then each snack's lesson and kitchen (its steps, won, timed out).
+  explicit SceneTable(std::span<const Snack> snacks);
 
-// Global number of scene/n, or nothing when the address lies outside the table.
-std::optional<int> global_number(std::string_view scene, int n);
+  std::span<const Scene> scenes() const { return scenes_; }
+  int screen_count() const { return scenes_.back().first_global + scenes_.back().screens - 1; }
 
-// Address of a global number in 1..kScreenCount (clamped into range).
-ScreenAddress address_of(int global);
+  // The scene of that name, or nothing.
+  const Scene* find(std::string_view name) const;
+  // Global number of scene/n, or nothing when the address lies outside the table.
+  std::optional<int> global_number(std::string_view scene, int n) const;
+  // Address of a global number in 1..screen_count() (clamped into range).
+  ScreenAddress address_of(int global) const;
+
+  bool operator==(const SceneTable&) const = default;
+
+ private:
+  void add(std::string name, int screens);
+  std::vector<Scene> scenes_;
+};
 
 // "menu/1", "masak lumpia/8".
 std::string to_string(const ScreenAddress& a);

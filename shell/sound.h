@@ -39,11 +39,6 @@ class SoundService {
 
 class Loop {
  public:
-  // field: the game-state field ("mySound1a"); starter and handler are the
-  // names the games use for it ("playSound1a", "onComplete1a").
-  Loop(std::string field, std::string starter, std::string handler)
-      : field_(std::move(field)), starter_(std::move(starter)), handler_(std::move(handler)) {}
-
   // Puts a fresh object of the library sound into the field.
   void create(std::string sound) { object_ = SoundObject{std::move(sound)}; }
   const SoundObject& object() const { return object_; }
@@ -53,12 +48,7 @@ class Loop {
   // Completion handler: forget the finished playback and start again.
   void on_complete(SoundService& sounds, PlaybackId finished);
 
-  const std::string& field() const { return field_; }
-  const std::string& starter() const { return starter_; }
-  const std::string& handler() const { return handler_; }
-
  private:
-  std::string field_, starter_, handler_;
   SoundObject object_;
 };
 

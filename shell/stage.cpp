@@ -94,7 +94,7 @@ bool is_inside(const Element& e, const Element& scope) {
 Stage::Stage(const Library& library) : library_(library) {
   root_placement_.type = PlacementType::Symbol;
   root_placement_.ref = "stage";
-  root_placement_.last = kScreenCount;
+  root_placement_.last = library.scenes.screen_count();
   root_ = std::make_shared<Element>();
   root_->kind_ = Kind::Clip;
   root_->placement_ = &root_placement_;
@@ -126,7 +126,7 @@ void Stage::go_to_screen(int n) {
 }
 
 bool Stage::go_to_scene_screen(std::string_view scene, int n) {
-  auto global = global_number(scene, n);
+  auto global = library_.scenes.global_number(scene, n);
   if (!global) return false;
   // Drop what does not continue and create what is new, then run the entry
   // script; the stage then rests until an action navigates again.
@@ -136,7 +136,7 @@ bool Stage::go_to_scene_screen(std::string_view scene, int n) {
 
 ScreenAddress Stage::screen() const {
   if (root_->frame_ < 1) return {};
-  return address_of(root_->frame_);
+  return library_.scenes.address_of(root_->frame_);
 }
 
 // ---- creating and dropping elements -----------------------------------------

@@ -67,6 +67,7 @@ class Stage {
   std::vector<Element*> elements() const;  // every addressable element, bottom to top
   const Element& root() const { return *root_; }
   const Library& library() const { return library_; }
+  const SceneTable& scenes() const { return library_.scenes; }
 
   // ---- element operations ------------------------------------------------
   void show(Element* e);

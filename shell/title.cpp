@@ -51,7 +51,7 @@ void enter_about(Game& g) {
 
 void install_title_screens(Game& game) {
   Stage& s = game.stage();
-  int title = *global_number("menu", 1), about = *global_number("menu", 2);
+  int title = *s.scenes().global_number("menu", 1), about = *s.scenes().global_number("menu", 2);
   s.set_entry_script(title, [&game] { enter_title(game); });
   game.on_sound_toggled([&game] { show_sound_switch(game); });
   s.declare_needs(title, {{"resep1", Kind::Control}, {"pilihgame", Kind::Control},

@@ -16,7 +16,7 @@ TEST(Artwork, EveryScreenCarriesWhatItsScriptsName) {
   shell::Stage& stage = game.stage();
   ASSERT_FALSE(stage.needs().empty());
   for (const auto& [global, needs] : stage.needs()) {
-    shell::ScreenAddress a = shell::address_of(global);
+    shell::ScreenAddress a = play::library().scenes.address_of(global);
     ASSERT_TRUE(game.driver.game().navigate(a.scene, a.number));
     for (const auto& need : needs) {
       const shell::Element* e = stage.find_quiet(need.name);
@@ -29,8 +29,8 @@ TEST(Artwork, EveryScreenCarriesWhatItsScriptsName) {
 TEST(Artwork, EveryScreenExistsAndItsEntryNamesOnlyWhatItHas) {
   play::Session game;
   shell::Stage& stage = game.stage();
-  for (int g = 1; g <= shell::kScreenCount; ++g) {
-    shell::ScreenAddress a = shell::address_of(g);
+  for (int g = 1; g <= play::library().scenes.screen_count(); ++g) {
+    shell::ScreenAddress a = play::library().scenes.address_of(g);
     ASSERT_TRUE(game.driver.game().navigate(a.scene, a.number));
     EXPECT_FALSE(stage.root().children().empty()) << shell::to_string(a) << " draws nothing";
   }
@@ -39,14 +39,14 @@ TEST(Artwork, EveryScreenExistsAndItsEntryNamesOnlyWhatItHas) {
 
 TEST(Artwork, ScenesTableCoversTheTimelineWithoutGaps) {
   int next = 1;
-  for (const shell::Scene& s : shell::kScenes) {
+  for (const shell::Scene& s : play::library().scenes.scenes()) {
     EXPECT_EQ(s.first_global, next) << s.name;
     next += s.screens;
   }
-  EXPECT_EQ(next - 1, shell::kScreenCount);
-  EXPECT_EQ(shell::global_number("masak lumpia", 8), 26);
-  EXPECT_EQ(shell::global_number("lumpia", 3), 16);
-  EXPECT_EQ(shell::to_string(shell::address_of(115)), "masak semar/13");
+  EXPECT_EQ(next - 1, play::library().scenes.screen_count());
+  EXPECT_EQ(play::library().scenes.global_number("masak lumpia", 8), 26);
+  EXPECT_EQ(play::library().scenes.global_number("lumpia", 3), 16);
+  EXPECT_EQ(shell::to_string(play::library().scenes.address_of(115)), "masak semar/13");
 }
 
 TEST(Artwork, BadDataFailsWithTheFileAndLineAtFault) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "lessons/answer_keys.h"
 #include "shell/element.h"
 #include "shell/snacks.h"
 #include "tests/play.h"

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cooking/cooking.h"
-#include "lessons/answer_keys.h"
 #include "platform/headless.h"
 #include "shell/snacks.h"
 #include "tests/fixture.h"
@@ -238,7 +237,7 @@ TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
       }
     }
     EXPECT_EQ(where(game), w.won);
-    std::string box = "scorebox" + std::string(shell::kSnacks[w.snack].name);
+    std::string box = "scorebox" + std::string(play::library().snacks[std::size_t(w.snack)].name);
     EXPECT_EQ(text_of(game, box), w.score);
     EXPECT_NE(game.sounds().find("winning:0"), std::string::npos) << game.sounds();
     // Nothing of the steps runs on over the won screen, however long the child
@@ -253,7 +252,7 @@ TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
     // The won screen has a way off it, to the snack's game list, sounds playing on.
     game.ask("wait 500");
     game.ask("click menu1");
-    EXPECT_EQ(where(game), "game/" + std::to_string(shell::kSnacks[w.snack].game_list));
+    EXPECT_EQ(where(game), "game/" + std::to_string(play::library().snacks[std::size_t(w.snack)].game_list()));
     EXPECT_NE(game.sounds().find("winning:500"), std::string::npos) << game.sounds();
   }
 }
@@ -276,16 +275,16 @@ TEST(Cooking, WholeGamesCanBeWonWithTheKeyboardAlone) {
   for (const WholeGame& w : games) {
     SCOPED_TRACE(w.what);
     play::Session game;
-    std::string name(shell::kSnacks[w.snack].name);
+    std::string name(play::library().snacks[std::size_t(w.snack)].name);
     auto press = [&](const std::string& control, const char* key) {
       ASSERT_TRUE(game.tab_to(control)) << control << " on " << where(game);
       EXPECT_EQ(game.ask(std::string("key ") + key), "");
     };
-    game.ask("goto game/" + std::to_string(shell::kSnacks[w.snack].game_list));
+    game.ask("goto game/" + std::to_string(play::library().snacks[std::size_t(w.snack)].game_list()));
     game.ask("move 640 2");  // the mouse rests out of the way, as a keyboard player leaves it
     press(name + "2", "Return");
     press("mainkan", "Return");
-    for (auto item : lessons::answer_key(play::library(), w.snack).correct) press(std::string(item), "Return");
+    for (auto item : play::library().snacks[std::size_t(w.snack)].quiz.correct) press(std::string(item), "Return");
     game.ask("frames 1");
     press("masak", "Return");
     ASSERT_EQ(where(game), "masak " + name + "/1");
@@ -298,7 +297,7 @@ TEST(Cooking, WholeGamesCanBeWonWithTheKeyboardAlone) {
     EXPECT_EQ(where(game), w.won);
     EXPECT_EQ(text_of(game, "scorebox" + name), w.score);
     press("menu1", "Return");
-    EXPECT_EQ(where(game), "game/" + std::to_string(shell::kSnacks[w.snack].game_list));
+    EXPECT_EQ(where(game), "game/" + std::to_string(play::library().snacks[std::size_t(w.snack)].game_list()));
   }
 }
 
@@ -785,8 +784,9 @@ struct FixtureGame : ::testing::Test {
   shell::Library lib = fixture::library(
       {{"masak bolu", layers()}},
       "  knob:\n    frames: 2\n    stops: [1]\n    layers:\n      - picture: box\n"
-      "  clip:\n    layers:\n      - picture: box\n");
-  cooking::CookingGame bolu{.snack = 1};
+      "  clip:\n    layers:\n      - picture: box\n",
+      fixture::snack("bolu", 1, 7));
+  cooking::CookingGame bolu{.snack = 0, .name = "bolu"};
   platform::HeadlessPlatform platform;
   shell::Game game{lib, platform};
 
@@ -840,8 +840,8 @@ namespace {
 // stopped every sound.
 TEST(CookingFlow, AllTenGamesStartCountDownAndLeaveAsTheirTableSays) {
   for (const cooking::CookingGame& g : cooking::cooking_games(play::library())) {
-    std::string name(shell::kSnacks[g.snack].name);
-    std::string scene = cooking::scene_of(g), list = "game/" + std::to_string(shell::kSnacks[g.snack].game_list);
+    std::string name(play::library().snacks[std::size_t(g.snack)].name);
+    std::string scene = cooking::scene_of(g), list = "game/" + std::to_string(play::library().snacks[std::size_t(g.snack)].game_list());
     int k = cooking::step_count(g);
     SCOPED_TRACE(scene);
     auto playing_title = [](play::Session& s) { return s.sounds().find("opening~") != std::string::npos; };

@@ -126,7 +126,7 @@ class DayOfPlay {
     return check(screen.rfind(address(g, n) + " ", 0) == 0, "expected " + address(g, n) + ", on " + screen);
   }
   bool on_game_list(const cooking::CookingGame& g) {
-    std::string want = "game/" + std::to_string(shell::kSnacks[g.snack].game_list) + " ";
+    std::string want = "game/" + std::to_string(play::library().snacks[std::size_t(g.snack)].game_list()) + " ";
     return check(s_.screen().rfind(want, 0) == 0, "expected " + want + "after leaving " + cooking::scene_of(g));
   }
   // From the snack's game list to its first step, as the quiz's cook button goes.

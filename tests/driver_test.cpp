@@ -14,7 +14,7 @@ namespace {
 
 TEST(Driver, GotoReachesEveryScreenWithItsGlobalNumber) {
   play::Session game;
-  for (const shell::Scene& s : shell::kScenes) {
+  for (const shell::Scene& s : play::library().scenes.scenes()) {
     for (int n = 1; n <= s.screens; ++n) {
       std::string address = std::string(s.name) + "/" + std::to_string(n);
       EXPECT_EQ(game.ask("goto " + address), "");

@@ -18,8 +18,29 @@ inline const std::string kBox =
 inline const std::string kSheet =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="1280" height="720"><rect width="1280" height="720"/></svg>)";
 
+// The least a snack's folder holds: its file and a kitchen of `steps` steps
+// (each hiding its arrow p1, p2 ...), its buttons of the fixture's `button`
+// symbol on its lists; `order` is its place among the fixture's snacks. The
+// scenes given to library() for its lesson and kitchen fill their files.
+inline std::map<std::string, std::string> snack(const std::string& name, int order, int steps,
+                                                const std::string& category = "tepung") {
+  const std::string at = "[" + std::to_string(120 * order) + ", 600]";
+  std::string kitchen = "snack: " + name + "\nsteps:\n";
+  for (int s = 1; s <= steps; ++s)
+    kitchen += "  - {hide: [p" + std::to_string(s) + "], next: p" + std::to_string(s) + "}\n";
+  return {{"snacks/" + name + "/snack.yaml",
+           "snack: " + name + "\norder: " + std::to_string(order) + "\ntitle: " + name + "\nin_sentence: " + name +
+               "\ncategory: " + category + "\ngame_button: {symbol: button, at: " + at +
+               "}\nrecipe_button: {symbol: button, at: " + at +
+               "}\nlesson: {facts: [enak], back: b, game_list: g, instructions: i, instructions_back: ib}\n"
+               "quiz: {correct: [a], distractors: [z], back: qb}\n"
+               "recipe: {card: button, next: n, previous: v}\n"},
+          {"snacks/" + name + "/kitchen.yaml", kitchen}};
+}
+
 // scenes: scene name -> the text under "layers:"; symbols: the text under
-// "symbols:"; files: any further files by path ("kitchens/bolu/kitchen.yaml").
+// "symbols:"; files: any further files by path (snack folders from snack()).
+// Every scene without a text gets an empty file.
 inline shell::Library library(const std::map<std::string, std::string>& scenes,
                               const std::string& symbols = "",
                               const std::map<std::string, std::string>& files_too = {}) {
@@ -34,13 +55,22 @@ inline shell::Library library(const std::map<std::string, std::string>& scenes,
   add("pictures/sheet.svg", kSheet);
   add("symbols/fixture.yaml", "symbols:\n  button:\n    type: button\n    layers:\n"
                               "      - picture: box\n" + symbols);
-  for (const shell::Scene& s : shell::kScenes) {
-    std::string name(s.name);
-    auto it = scenes.find(name);
-    add(artwork::scene_file(name),
-        "scene: " + name + "\nlayers:\n" + (it == scenes.end() ? "  []\n" : it->second));
+  std::vector<std::string> names;
+  const shell::SceneTable shell_scenes;  // the shell's own scenes alone
+  for (const shell::Scene& s : shell_scenes.scenes()) names.push_back(s.name);
+  for (const auto& [path, text] : files_too) {
+    add(path, text);
+    const std::string own = "/snack.yaml";
+    if (path.starts_with("snacks/") && path.ends_with(own)) {
+      std::string snack = path.substr(7, path.size() - 7 - own.size());
+      names.push_back(snack);
+      names.push_back("masak " + snack);
+    }
   }
-  for (const auto& [path, text] : files_too) add(path, text);
+  for (const std::string& name : names) {
+    auto it = scenes.find(name);
+    add(artwork::scene_file(name), "scene: " + name + "\nlayers:\n" + (it == scenes.end() ? "  []\n" : it->second));
+  }
   return artwork::load(files);
 }
 

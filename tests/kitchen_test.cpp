@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -22,12 +23,19 @@ namespace {
 // Seven steps, as masak bolu has; `first` is the first step's text.
 std::string bolu_table(const std::string& first, const std::string& top = "snack: bolu\n") {
   std::string t = top + "steps:\n" + first;
-  for (int s = 2; s <= 7; ++s) t += "  - {next: p" + std::to_string(s) + "}\n";
+  for (int s = 2; s <= 7; ++s) t += "  - {hide: [p" + std::to_string(s) + "], next: p" + std::to_string(s) + "}\n";
   return t;
 }
 
+// bolu's folder with that table for its kitchen.
+std::map<std::string, std::string> bolu_folder(const std::string& table) {
+  auto files = fixture::snack("bolu", 1, 7);
+  files["snacks/bolu/kitchen.yaml"] = table;
+  return files;
+}
+
 TEST(KitchenTable, ReadsEveryActionKindWithItsDefaults) {
-  shell::Library lib = fixture::library({}, "", {{"kitchens/bolu/kitchen.yaml", bolu_table(
+  shell::Library lib = fixture::library({}, "", bolu_folder(bolu_table(
       "  - say: \"Ayo!\"\n"
       "    hide: [p1]\n"
       "    controls:\n"
@@ -38,7 +46,7 @@ TEST(KitchenTable, ReadsEveryActionKindWithItsDefaults) {
       "      - {flame_switch: ont, shows: api}\n"
       "      - {clip: lumpiafix, points: 10}\n"
       "    watch: {id: m1, shown: [baskom1], hidden: [baskom], show: p1, hide: [panci]}\n"
-      "    next: p1\n", "snack: bolu\nretry_stops_sound: false\n")}});
+      "    next: p1\n", "snack: bolu\nretry_stops_sound: false\n")));
   ASSERT_EQ(lib.kitchens.count("bolu"), 1u);
   const shell::KitchenTable& t = *lib.kitchens.at("bolu");
   EXPECT_FALSE(t.flow.retry_stops_sound);
@@ -69,7 +77,7 @@ TEST(KitchenTable, BadTablesFailWithTheFileAndLineAtFault) {
     const char* what;
     std::string path, table, message;
   };
-  const std::string f = "kitchens/bolu/kitchen.yaml";
+  const std::string f = "snacks/bolu/kitchen.yaml";
   const Case cases[] = {
       {"unknown key in a control", f, bolu_table("  - controls: [{take: a, point: 5}]\n    next: p1\n"),
        f + ":3: unknown key 'point' in take"},
@@ -82,18 +90,20 @@ TEST(KitchenTable, BadTablesFailWithTheFileAndLineAtFault) {
       {"a knob turned sideways", f, bolu_table("  - controls: [{knob: a, flame: b, turn: up}]\n    next: p1\n"),
        f + ":3: turn must be on or off"},
       {"a step without its arrow", f, bolu_table("  - hide: [p1]\n"), f + ":3: missing 'next'"},
-      {"an unknown key in a step", f, bolu_table("  - {next: p1, hides: [p1]}\n"), f + ":3: unknown key 'hides'"},
-      {"another snack's table", f, bolu_table("  - {next: p1}\n", "snack: cucur\n"),
-       f + ":1: the table of kitchens/bolu is for 'cucur'"},
-      {"a step too many", f, bolu_table("  - {next: p1}\n  - {next: p1}\n"),
-       f + ":1: masak bolu has 7 step screens, the table 8 steps"},
-      {"a flow key that is not a flag", f, bolu_table("  - {next: p1}\n", "snack: bolu\nnarration: often\n"),
+      {"an unknown key in a step", f, bolu_table("  - {hide: [p1], next: p1, hides: [p1]}\n"), f + ":3: unknown key 'hides'"},
+      {"another snack's table", f, bolu_table("  - {hide: [p1], next: p1}\n", "snack: cucur\n"),
+       f + ":1: the table of snacks/bolu is for 'cucur'"},
+      {"an arrow that shows from the start", f, bolu_table("  - {next: p1}\n"),
+       f + ":3: the next arrow p1 shows from the start"},
+      {"an arrow shown from the start and hidden", f, bolu_table("  - {hide: [p1], next: p1, next_shown: true}\n"),
+       f + ":3: next_shown, but the entry hides p1"},
+      {"a flow key that is not a flag", f, bolu_table("  - {hide: [p1], next: p1}\n", "snack: bolu\nnarration: often\n"),
        f + ":2: narration must be true or false"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     try {
-      fixture::library({}, "", {{c.path, c.table}});
+      fixture::library({}, "", bolu_folder(c.table));
       ADD_FAILURE() << "loaded";
     } catch (const artwork::ArtworkError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();

@@ -1,4 +1,4 @@
-// The ten snack lessons, one table: intro and instructions with their sounds,
+// Every snack's lesson, one table: intro and instructions with their sounds,
 // the quiz on each answer key, and both result screens.
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "lessons/answer_keys.h"
 #include "lessons/lessons.h"
 #include "platform/headless.h"
 #include "shell/number_text.h"
@@ -15,20 +14,42 @@
 
 namespace {
 
-using lessons::answer_key;
-using lessons::lessons_table;
+// Each lesson's controls and how its screens treat sound, as the game's
+// design gives them, snack by snack in the timeline's order.
+struct LessonControls {
+  const char* back;               // intro: back to the game list, narration cut
+  const char* game_list;          // intro: to the game list, narration on
+  const char* instructions;       // intro: to the instructions
+  const char* instructions_back;  // instructions: back to the intro
+  bool won_controls_stop;         // the won screen's backbhn and masak stop every sound
+  bool retry_stops;               // the timed-out screen's ulang1 stops every sound
+  bool menu_to_intro;             // the timed-out screen's menu1 goes to the intro
+};
+constexpr bool kStop = true, kGoOn = false;
+constexpr LessonControls kLessons[] = {
+    {"backl", "gl", "inslum", "backl2", kStop, kGoOn, true},
+    {"backb", "gl", "insbol", "backb2", kStop, kStop, false},
+    {"backc", "gl", "inscur", "backc2", kStop, kStop, false},
+    {"backce", "gl", "insnil", "backce2", kGoOn, kStop, false},
+    {"backle", "gl", "inskle", "backle2", kGoOn, kStop, false},
+    {"backo", "gl", "inson", "backo2", kGoOn, kStop, false},
+    {"backse", "gj", "inssemm", "bacsem2", kGoOn, kStop, false},
+    {"backlup", "gj", "inslup", "backlup2", kGoOn, kStop, false},
+    {"backget", "gh", "insget", "backget2", kGoOn, kStop, false},
+    {"backro", "gh", "inskro", "backro2", kGoOn, kStop, false},
+};
 
 const long long kNarration = platform::HeadlessPlatform::sound_length("audiobahan");
 
 struct LessonTest : ::testing::TestWithParam<int> {
   play::Session game;
   int snack = GetParam();
-  std::string name{shell::kSnacks[snack].name};
-  const lessons::Lesson& lesson = lessons_table()[snack];
-  lessons::AnswerKey key = answer_key(play::library(), snack);
+  std::string name{play::library().snacks[std::size_t(snack)].name};
+  const LessonControls& lesson = kLessons[snack];
+  const shell::SnackQuiz& key = play::library().snacks[std::size_t(snack)].quiz;
   std::string scorebox = "scorebox" + std::to_string(snack + 1);
   std::string timerbox = "timerbox" + std::to_string(snack + 1);
-  std::string list = "game/" + std::to_string(shell::kSnacks[snack].game_list);
+  std::string list = "game/" + std::to_string(play::library().snacks[std::size_t(snack)].game_list());
 
   void SetUp() override {
     game.ask("goto " + list);
@@ -51,7 +72,7 @@ struct LessonTest : ::testing::TestWithParam<int> {
 };
 
 std::string snack_name(const ::testing::TestParamInfo<int>& info) {
-  return std::string(shell::kSnacks[info.param].name);
+  return std::string(play::library().snacks[std::size_t(info.param)].name);
 }
 
 // ---- intro and instructions -------------------------------------------------
@@ -314,7 +335,7 @@ TEST_P(LessonTest, TimedOutScreenControlsGoWhereTheSnackHasThem) {
   EXPECT_EQ(game.sounds(), lesson.menu_to_intro ? "sounds audiobahan~:0" : "sounds");
 }
 
-INSTANTIATE_TEST_SUITE_P(TenSnacks, LessonTest, ::testing::Range(0, 10), snack_name);
+INSTANTIATE_TEST_SUITE_P(EverySnack, LessonTest, ::testing::Range(0, int(std::size(kLessons))), snack_name);
 
 // ---- roles belong to their quiz ---------------------------------------------------
 
@@ -331,8 +352,9 @@ TEST(Quiz, AnItemsRoleBelongsToItsQuiz) {
 
 TEST(Quiz, KeysAreWellFormed) {
   const int best[] = {180, 90, 80, 70, 70, 120, 120, 80, 80, 190};
-  for (int snack = 0; snack < 10; ++snack) {
-    const lessons::AnswerKey key = answer_key(play::library(), snack);
+  ASSERT_EQ(play::library().snacks.size(), std::size(best));
+  for (std::size_t snack = 0; snack < std::size(best); ++snack) {
+    const shell::SnackQuiz& key = play::library().snacks[snack].quiz;
     EXPECT_EQ(10 * int(key.correct.size()), best[snack]) << snack;
     for (auto c : key.correct)
       for (auto d : key.distractors) EXPECT_NE(c, d) << "a name is right or wrong, never both";

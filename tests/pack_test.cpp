@@ -140,8 +140,13 @@ TEST(ArtworkPack, EveryKindOfFieldIsCarriedAndCompared) {
          else st.stroke = shell::StrokeStep{"1c", "b1", {"x"}, "h"};
        }},
       {"a kitchen gone", [&](shell::Library& l) { l.kitchens.erase(some_kitchen); }},
-      {"a quiz's correct cards", [](shell::Library& l) { l.quizzes.keys.at("lumpia").correct.pop_back(); }},
-      {"a quiz's distractors", [](shell::Library& l) { l.quizzes.keys.at("getuk").distractors.push_back("zz"); }},
+      {"a quiz's correct cards", [](shell::Library& l) { l.snacks.front().quiz.correct.pop_back(); }},
+      {"a quiz's distractors", [](shell::Library& l) { l.snacks.back().quiz.distractors.push_back("zz"); }},
+      {"a quiz's help control", [](shell::Library& l) { l.snacks.back().quiz.help = "tanya"; }},
+      {"a lesson's fact", [](shell::Library& l) { l.snacks[1].lesson.facts.back() += "!"; }},
+      {"a lesson's sound rule", [](shell::Library& l) { l.snacks[2].lesson.retry_stops ^= true; }},
+      {"a snack's category", [](shell::Library& l) { l.snacks[3].category = shell::Category::Tubers; }},
+      {"a recipe card's control", [](shell::Library& l) { l.snacks[4].recipe.previous = "kembali"; }},
       {"the quiz won screen's move", [](shell::Library& l) { l.quizzes.won_score_dy += 1; }},
   };
   for (const Case& c : cases) {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "artwork/loader.h"
-#include "lessons/answer_keys.h"
 #include "shell/snacks.h"
 #include "tools/drive/driver.h"
 
@@ -63,11 +62,11 @@ inline std::string where(Session& game) {
 // Plays a snack's quiz to its won screen and presses masak, as a child
 // would; false unless that leads to the cooking game's first step.
 inline bool cook(Session& game, int snack) {
-  std::string name(shell::kSnacks[snack].name);
-  game.ask("goto game/" + std::to_string(shell::kSnacks[snack].game_list));
+  std::string name(library().snacks[std::size_t(snack)].name);
+  game.ask("goto game/" + std::to_string(library().snacks[std::size_t(snack)].game_list()));
   game.ask("click " + name + "2");
   game.ask("click mainkan");
-  for (auto item : lessons::answer_key(library(), snack).correct) game.ask("click " + std::string(item));
+  for (auto item : library().snacks[std::size_t(snack)].quiz.correct) game.ask("click " + std::string(item));
   game.ask("frames 1");
   game.ask("click masak");
   return where(game) == "masak " + name + "/1";

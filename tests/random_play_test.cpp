@@ -45,7 +45,7 @@ TEST(RandomPlay, AnySequenceOfInputsKeepsTheGameOnAValidScreen) {
       // running by the jump itself ticks on), and plays on from there.
       game = std::make_unique<play::Session>();
       ++sessions;
-      shell::ScreenAddress a = shell::address_of(1 + pick(shell::kScreenCount));
+      shell::ScreenAddress a = play::library().scenes.address_of(1 + pick(play::library().scenes.screen_count()));
       answer = game->ask("goto " + shell::to_string(a));
     } else {
       answer = game->ask("wait " + std::to_string(20000 + pick(90000)));

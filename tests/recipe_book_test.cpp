@@ -7,11 +7,27 @@
 #include "recipes/recipe_book.h"
 #include "tests/play.h"
 
-namespace recipes {
-void PrintTo(const RecipeCard& card, std::ostream* os) { *os << card.snack; }
-}  // namespace recipes
-
 namespace {
+
+// Each snack's card as the game's design gives it: the list that opens it,
+// the viewer clip's frame that holds it, its class and its page controls.
+struct RecipeCard {
+  const char* snack;  // also the list's control that opens it
+  int list;           // resep/1 flour, resep/2 rice, resep/3 tubers
+  int viewer_frame;
+  const char* card_class;
+  const char* next;
+  const char* previous;
+};
+void PrintTo(const RecipeCard& card, std::ostream* os) { *os << card.snack; }
+
+constexpr RecipeCard kCards[] = {
+    {"lumpia", 1, 2, "Symbol20_127", "neklum", "prevlum"}, {"bolu", 1, 3, "Symbol21_151", "nekbol", "prevbol"},
+    {"cucur", 1, 4, "Symbol22_159", "nekcur", "prevcur"},  {"cenil", 1, 5, "Symbol23_160", "nekcen", "prevcen"},
+    {"klepon", 1, 6, "Symbol24_161", "nekpon", "prevpon"}, {"onde", 1, 7, "Symbol25_162", "nekon", "prevon"},
+    {"semar", 2, 2, "Symbol27_164", "neksem", "prevsem"},  {"lupis", 2, 3, "Symbol28_165", "neklup", "prevlup"},
+    {"getuk", 3, 2, "Symbol30_167", "nektuk", "prevtuk"},  {"kroket", 3, 3, "Symbol31_168", "nekro", "prevkro"},
+};
 
 const shell::Element* card_on_stage(play::Session& game, std::string_view card_class) {
   for (const shell::Element* e : game.stage().elements())
@@ -19,7 +35,7 @@ const shell::Element* card_on_stage(play::Session& game, std::string_view card_c
   return nullptr;
 }
 
-struct RecipeBookTest : ::testing::TestWithParam<recipes::RecipeCard> {
+struct RecipeBookTest : ::testing::TestWithParam<RecipeCard> {
   play::Session game;
   void open() {
     const auto& card = GetParam();
@@ -84,8 +100,17 @@ TEST_P(RecipeBookTest, BackLandsOnTheSameListAndOpeningAgainShowsPageOne) {
   EXPECT_EQ(game.sounds().find(' ', 7), std::string::npos) << "one sound only: " << game.sounds();
 }
 
-INSTANTIATE_TEST_SUITE_P(TenCards, RecipeBookTest, ::testing::ValuesIn(recipes::recipe_cards().begin(),
-                                                                       recipes::recipe_cards().end()),
+INSTANTIATE_TEST_SUITE_P(EveryCard, RecipeBookTest, ::testing::ValuesIn(kCards),
                          [](const auto& info) { return std::string(info.param.snack); });
+
+TEST(RecipeBook, EverySnackOfTheGameHasItsCardInTheDesign) {
+  ASSERT_EQ(play::library().snacks.size(), std::size(kCards));
+  for (const RecipeCard& c : kCards) {
+    const shell::Snack* snack = play::library().snack(c.snack);
+    ASSERT_NE(snack, nullptr) << c.snack;
+    EXPECT_EQ(snack->recipe.card, c.card_class);
+    EXPECT_EQ(recipes::viewer_frame(play::library(), *snack), c.viewer_frame) << c.snack;
+  }
+}
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(ResultScreens, TimedOutAndWonScreensOfQuizAndKitchenMatch) {
   play::Session game;
   int kitchens = 0;
   for (const cooking::CookingGame& g : cooking::cooking_games(play::library())) {
-    std::string snack(shell::kSnacks[g.snack].name);
+    std::string snack(play::library().snacks[std::size_t(g.snack)].name);
     if (!play::library().kitchens.count(snack)) continue;  // its kitchen is not drawn yet
     ++kitchens;
     SCOPED_TRACE(snack);

@@ -14,7 +14,7 @@ namespace {
 
 std::string names(const std::vector<int>& screens) {
   std::string out;
-  for (int g : screens) out += shell::to_string(shell::address_of(g)) + " ";
+  for (int g : screens) out += shell::to_string(play::library().scenes.address_of(g)) + " ";
   return out;
 }
 
@@ -43,7 +43,7 @@ TEST(ScreensAhead, EveryControlThatChangesTheScreenGoesToAScreenAhead) {
       if (after == before) continue;
       ++changes;
       EXPECT_NE(ahead.end(), std::find(ahead.begin(), ahead.end(), after))
-          << address << ", " << control << " leads to " << shell::to_string(shell::address_of(after))
+          << address << ", " << control << " leads to " << shell::to_string(play::library().scenes.address_of(after))
           << ", not among " << names(ahead);
     }
   }
@@ -52,7 +52,7 @@ TEST(ScreensAhead, EveryControlThatChangesTheScreenGoesToAScreenAhead) {
 
 int global(const std::string& address) {
   auto slash = address.rfind('/');
-  return *shell::global_number(address.substr(0, slash), std::stoi(address.substr(slash + 1)));
+  return *play::library().scenes.global_number(address.substr(0, slash), std::stoi(address.substr(slash + 1)));
 }
 
 // Likeliest first, since memory may run out before the list does: what the
@@ -78,7 +78,7 @@ TEST(ScreensAhead, LikeliestFirstEachOnceWithinTheSnack) {
     ASSERT_EQ("", s.ask(std::string("goto ") + c.address));
     const std::vector<int> ahead = s.driver.game().screens_ahead();
     for (std::size_t i = 0; i < ahead.size(); ++i) {
-      EXPECT_TRUE(ahead[i] >= 1 && ahead[i] <= shell::kScreenCount) << c.address;
+      EXPECT_TRUE(ahead[i] >= 1 && ahead[i] <= play::library().scenes.screen_count()) << c.address;
       EXPECT_EQ(ahead.begin() + long(i), std::find(ahead.begin(), ahead.end(), ahead[i])) << c.address << " twice";
     }
     long last = -1;

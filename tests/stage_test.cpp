@@ -43,7 +43,8 @@ const char* kMenu = R"(
 )";
 
 struct StageTest : ::testing::Test {
-  shell::Library lib = fixture::library({{"menu", kMenu}, {"lumpia", "  - {name: x, symbol: button}\n"}}, kSymbols);
+  shell::Library lib = fixture::library({{"menu", kMenu}, {"lumpia", "  - {name: x, symbol: button}\n"}}, kSymbols,
+                                        fixture::snack("lumpia", 1, 1));
   Stage stage{lib};
   std::vector<std::string> log;
 

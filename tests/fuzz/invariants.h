@@ -64,9 +64,9 @@ inline const double* score_of(shell::Game& game, const std::string& box) {
   const std::string prefix = "scorebox";
   if (box.rfind(prefix, 0) != 0) return nullptr;
   std::string rest = box.substr(prefix.size());
-  for (std::size_t i = 0; i < shell::kSnacks.size(); ++i) {
+  for (std::size_t i = 0; i < game.stage().library().snacks.size(); ++i) {
     if (rest == std::to_string(i + 1)) return &game.state().quiz[i].score;
-    if (rest == shell::kSnacks[i].name) return &game.state().cooking[i].score;
+    if (rest == game.stage().library().snacks[std::size_t(i)].name) return &game.state().cooking[i].score;
   }
   return nullptr;
 }
@@ -76,8 +76,8 @@ inline std::string broken(drive::Driver& d) {
   shell::Game& game = d.game();
   const shell::Stage& stage = game.stage();
   shell::ScreenAddress at = stage.screen();
-  if (at.global < 1 || at.global > shell::kScreenCount) return "no screen shown (" + std::to_string(at.global) + ")";
-  if (shell::global_number(at.scene, at.number) != at.global)
+  if (at.global < 1 || at.global > game.stage().library().scenes.screen_count()) return "no screen shown (" + std::to_string(at.global) + ")";
+  if (game.stage().library().scenes.global_number(at.scene, at.number) != at.global)
     return "screen " + shell::to_string(at) + " is not screen " + std::to_string(at.global);
 
   std::map<std::string, int> loops;

@@ -209,7 +209,7 @@ TEST(RendererAhead, PicturesMadeAheadStayWithinTheBudget) {
   platform::Renderer renderer(canvas.sdl);
   long long most_ahead = 0;
   for (const char* scene : {"menu", "game", "lumpia", "masak lumpia", "masak semar"}) {
-    for (int n = 1; n <= shell::find_scene(scene)->screens; ++n) {
+    for (int n = 1; n <= Play::library().scenes.find(scene)->screens; ++n) {
       SCOPED_TRACE(std::string(scene) + "/" + std::to_string(n));
       ASSERT_TRUE(play.game.navigate(scene, n));
       renderer.update(play.game.stage(), kScale, 0, 0);

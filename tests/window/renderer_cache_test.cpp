@@ -59,7 +59,7 @@ TEST(RendererCache, StaysWithinItsBudgetAcrossEveryScreen) {
   {
     platform::Renderer renderer(sdl);
     std::set<Key> ever;
-    for (const shell::Scene& scene : shell::kScenes) {
+    for (const shell::Scene& scene : library.scenes.scenes()) {
       for (int n = 1; n <= scene.screens; ++n) {
         ASSERT_TRUE(game.navigate(scene.name, n));
         std::set<Key> now;
@@ -102,7 +102,8 @@ shell::Library small_library(const std::string& menu_layers, const std::string& 
     if (std::string(f.path).find("pictures/") != std::string::npos) files.push_back({std::string(f.path), f.data});
   keep.push_back("symbols:\n" + symbols);
   files.push_back({"symbols/test.yaml", keep.back()});
-  for (const shell::Scene& s : shell::kScenes) {
+  const shell::SceneTable shell_scenes;  // the shell's own scenes alone
+  for (const shell::Scene& s : shell_scenes.scenes()) {
     std::string name(s.name);
     keep.push_back("scene: " + name + "\nlayers:\n" + (name == "menu" ? menu_layers : "  []\n"));
     files.push_back({artwork::scene_file(name), keep.back()});

@@ -199,7 +199,7 @@ bool Driver::run(const std::string& raw, std::ostream& out) {
     auto slash = rest.find_last_of('/');
     long long n = 0;
     bool ok = slash != std::string::npos && parse_int(rest.substr(slash + 1), n) &&
-              n > 0 && n <= shell::kScreenCount && game_.navigate(rest.substr(0, slash), int(n));
+              n > 0 && n <= game_.stage().scenes().screen_count() && game_.navigate(rest.substr(0, slash), int(n));
     if (!ok) fail("no screen " + rest);
   } else if (cmd == "shot") {
     std::string error;

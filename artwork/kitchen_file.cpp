@@ -1,9 +1,10 @@
-// Reads a kitchen's table (kitchens/<snack>/kitchen.yaml) into the shapes the
+// Reads a kitchen's table (snacks/<snack>/kitchen.yaml) into the shapes the
 // cooking games play. The same file carries the kitchen generator's layout
 // (each step's `say` and `layers`, the won screen's words, the kitchen's own
 // symbols): those keys are accepted and left to the generator.
-#include "artwork/kitchen_table.h"
+#include "artwork/kitchen_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 
@@ -116,7 +117,7 @@ struct Reader {
   }
 
   shell::Step step(const YamlNode& n) const {
-    only_keys(n, {"say", "hide", "controls", "watch", "stroke", "next", "layers"}, "a step");
+    only_keys(n, {"say", "hide", "controls", "watch", "stroke", "next", "next_shown", "layers"}, "a step");
     shell::Step s;
     s.where = at(n);
     s.hide = names_if(n["hide"], "hide");
@@ -137,6 +138,13 @@ struct Reader {
                                    names(need(st, "advance"), "advance"), text(need(st, "hint"), "hint")};
     }
     s.next_arrow = text(need(n, "next"), "next");
+    // An arrow left showing at entry would let the child skip the step.
+    const bool shown_from_start = n["next_shown"] && flag(n["next_shown"], "next_shown");
+    const bool hidden = std::find(s.hide.begin(), s.hide.end(), s.next_arrow) != s.hide.end();
+    if (!shown_from_start && !hidden)
+      fail(n["next"], "the next arrow " + s.next_arrow + " shows from the start: hide it on entry, "
+                      "or say next_shown: true");
+    if (shown_from_start && hidden) fail(n["next_shown"], "next_shown, but the entry hides " + s.next_arrow);
     return s;
   }
 };

@@ -1,0 +1,170 @@
+#include "artwork/snack_file.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+
+#include "artwork/yaml_doc.h"
+#include "shell/menus.h"
+
+namespace artwork {
+
+namespace {
+
+struct Reader {
+  const std::string& file;
+
+  shell::SourceLoc at(const YamlNode& n) const { return {file, n.line()}; }
+  [[noreturn]] void fail(const YamlNode& n, const std::string& what) const {
+    throw ArtworkError(at(n).str() + ": " + what);
+  }
+  void only_keys(const YamlNode& map, const std::set<std::string>& allowed, const char* what) const {
+    if (!map.is_map()) fail(map, std::string(what) + " must be a map");
+    for (const auto& kv : map.pairs())
+      if (!allowed.count(kv.first.scalar())) fail(kv.first, "unknown key '" + kv.first.scalar() + "' in " + what);
+  }
+  YamlNode need(const YamlNode& map, const char* key) const {
+    if (!map[key]) fail(map, std::string("missing '") + key + "'");
+    return map[key];
+  }
+  std::string text(const YamlNode& n, const char* what) const {
+    if (!n.is_scalar() || n.scalar().empty()) fail(n, std::string(what) + " must be a text");
+    return n.scalar();
+  }
+  void text_if(const YamlNode& n, const char* what, std::string& into) const {
+    if (n) into = text(n, what);
+  }
+  void flag_if(const YamlNode& n, const char* what, bool& into) const {
+    if (!n) return;
+    std::string t = n.scalar();
+    if (t != "true" && t != "false") fail(n, std::string(what) + " must be true or false");
+    into = t == "true";
+  }
+  double number(const YamlNode& n, const char* what) const {
+    std::string t = n.scalar();
+    char* end = nullptr;
+    double v = t.empty() ? 0 : std::strtod(t.c_str(), &end);
+    if (!n.is_scalar() || t.empty() || *end != 0) fail(n, std::string(what) + " must be a number");
+    return v;
+  }
+  int whole(const YamlNode& n, const char* what) const {
+    std::string t = n.scalar();
+    int v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (!n.is_scalar() || t.empty() || ec != std::errc() || end != t.data() + t.size())
+      fail(n, std::string(what) + " must be a whole number");
+    return v;
+  }
+  std::vector<std::string> names(const YamlNode& list, const char* what) const {
+    if (!list.is_sequence()) fail(list, std::string(what) + " must be a list");
+    std::vector<std::string> out;
+    for (const YamlNode& n : list.items()) out.push_back(text(n, what));
+    return out;
+  }
+
+  // {symbol: main_lumpia, at: [90, 174]}: a control of the snack's on a list.
+  shell::Placement button(const YamlNode& n, const char* what, std::string name) const {
+    only_keys(n, {"symbol", "at"}, what);
+    const YamlNode place = need(n, "at");
+    if (!place.is_sequence() || place.items().size() != 2) fail(place, "at must be a pair [x, y]");
+    shell::Placement p;
+    p.type = shell::PlacementType::Symbol;
+    p.name = std::move(name);
+    p.ref = text(need(n, "symbol"), "symbol");
+    p.x = number(place.items()[0], "at");
+    p.y = number(place.items()[1], "at");
+    p.where = at(n);
+    return p;
+  }
+
+  shell::SnackLesson lesson(const YamlNode& n) const {
+    only_keys(n, {"facts", "back", "game_list", "instructions", "instructions_back", "narration",
+                  "won_controls_stop", "retry_stops", "menu_to_intro"},
+              "lesson");
+    shell::SnackLesson l;
+    l.facts = names(need(n, "facts"), "facts");
+    if (l.facts.empty()) fail(n["facts"], "a lesson tells at least one fact");
+    l.back = text(need(n, "back"), "back");
+    l.game_list = text(need(n, "game_list"), "game_list");
+    l.instructions = text(need(n, "instructions"), "instructions");
+    l.instructions_back = text(need(n, "instructions_back"), "instructions_back");
+    text_if(n["narration"], "narration", l.narration);
+    flag_if(n["won_controls_stop"], "won_controls_stop", l.won_controls_stop);
+    flag_if(n["retry_stops"], "retry_stops", l.retry_stops);
+    flag_if(n["menu_to_intro"], "menu_to_intro", l.menu_to_intro);
+    return l;
+  }
+
+  shell::SnackQuiz quiz(const YamlNode& n) const {
+    only_keys(n, {"correct", "distractors", "back", "help", "panel"}, "quiz");
+    shell::SnackQuiz q;
+    q.correct = names(need(n, "correct"), "correct");
+    q.distractors = names(need(n, "distractors"), "distractors");
+    if (q.correct.empty()) fail(n["correct"], "a quiz needs at least one correct card");
+    // A card is right or wrong in its quiz, and stands on it once.
+    std::set<std::string> seen;
+    for (const char* list : {"correct", "distractors"})
+      for (const YamlNode& card : n[list].items())
+        if (!seen.insert(card.scalar()).second) fail(card, "'" + card.scalar() + "' is given twice in the quiz");
+    q.back = text(need(n, "back"), "back");
+    text_if(n["help"], "help", q.help);
+    text_if(n["panel"], "panel", q.panel);
+    return q;
+  }
+
+  shell::SnackRecipe recipe(const YamlNode& n) const {
+    only_keys(n, {"card", "next", "previous"}, "recipe");
+    return {text(need(n, "card"), "card"), text(need(n, "next"), "next"), text(need(n, "previous"), "previous")};
+  }
+};
+
+}  // namespace
+
+SnackFile read_snack_file(const std::string& file, std::string_view data, const std::string& folder) {
+  YamlDocument doc(data);
+  YamlNode root = doc.root();
+  Reader r{file};
+  if (!root.is_map()) throw ArtworkError(file + ":1: a snack's file must be a map");
+  r.only_keys(root, {"snack", "order", "title", "in_sentence", "category", "game_button", "recipe_button", "lesson",
+                     "quiz", "recipe"},
+              "a snack");
+  SnackFile f;
+  shell::Snack& s = f.snack;
+  s.file = file;
+  s.line = 1;
+  s.name = r.text(r.need(root, "snack"), "snack");
+  if (s.name != folder) r.fail(root["snack"], "the file of snacks/" + folder + " is for '" + s.name + "'");
+  f.order = r.whole(r.need(root, "order"), "order");
+  f.order_at = r.at(root["order"]);
+  if (f.order < 1) r.fail(root["order"], "order counts from 1");
+  s.title = r.text(r.need(root, "title"), "title");
+  s.in_sentence = r.text(r.need(root, "in_sentence"), "in_sentence");
+  const YamlNode category = r.need(root, "category");
+  const std::string c = r.text(category, "category");
+  bool known = false;
+  for (int i = 0; i < shell::kCategoryCount; ++i)
+    if (shell::category_name(shell::Category(i)) == c) s.category = shell::Category(i), known = true;
+  if (!known) r.fail(category, "category must be tepung, beras or umbi");
+  f.game_button = r.button(r.need(root, "game_button"), "game_button", shell::game_list_control(s.name));
+  f.recipe_button = r.button(r.need(root, "recipe_button"), "recipe_button", s.name);
+  f.game_button.first = f.game_button.last = s.game_list();
+  f.recipe_button.first = f.recipe_button.last = s.recipe_list();
+  s.lesson = r.lesson(r.need(root, "lesson"));
+  s.quiz = r.quiz(r.need(root, "quiz"));
+  s.recipe = r.recipe(r.need(root, "recipe"));
+  return f;
+}
+
+shell::Quizzes read_quiz_file(const std::string& file, std::string_view data) {
+  YamlDocument doc(data);
+  YamlNode root = doc.root();
+  Reader r{file};
+  if (!root.is_map()) throw ArtworkError(file + ":1: expected a map with 'won_score_move:'");
+  r.only_keys(root, {"won_score_move"}, "the quizzes' file");
+  const YamlNode move = r.need(root, "won_score_move");
+  if (!move.is_sequence() || move.items().size() != 2) r.fail(move, "won_score_move must be a pair [right, down]");
+  return {r.number(move.items()[0], "won_score_move"), r.number(move.items()[1], "won_score_move")};
+}
+
+}  // namespace artwork
