@@ -521,13 +521,17 @@ void check_snack_buttons(const shell::Library& lib) {
       std::vector<const Placement*> controls;
       for (const Placement& p : lib.stage.placements)
         if (p.covers(f) && !p.name.empty() && p.type == PlacementType::Symbol) controls.push_back(&p);
-      for (const Placement* a : controls) {
-        if (!a->where.file.starts_with("snacks/")) continue;  // a snack's button
+      auto snacks_own = [](const Placement* p) { return p->where.file.starts_with("snacks/"); };
+      for (std::size_t i = 0; i < controls.size(); ++i) {
+        const Placement* a = controls[i];
+        if (!snacks_own(a)) continue;  // a snack's button
         const shell::Rect box = symbol_box(lib, *lib.symbol(a->ref)).moved(a->x, a->y);
         if (box.l < 0 || box.t < 0 || box.r > shell::kStageUnitsWide || box.b > shell::kStageUnitsHigh)
           fail(a->where, a->name + " stands off the stage on " + shell::to_string(lib.scenes.address_of(f)));
-        for (const Placement* b : controls) {
-          if (a == b) continue;
+        // Two snacks' buttons that meet: the later snack is the one without room.
+        for (std::size_t j = 0; j < controls.size(); ++j) {
+          const Placement* b = controls[j];
+          if (j == i || (j > i && snacks_own(b))) continue;
           const shell::Rect other = symbol_box(lib, *lib.symbol(b->ref)).moved(b->x, b->y);
           if (box.l < other.r && other.l < box.r && box.t < other.b && other.t < box.b)
             fail(a->where, a->name + " overlaps " + b->name + " on " + shell::to_string(lib.scenes.address_of(f)) +

@@ -1,0 +1,179 @@
+// A snack is a folder: the game's artwork with one more snack folder beside
+// it (tests/fixtures/snacks/pisang, three kitchen steps) gains that snack's
+// scenes after every other, its buttons on its lists, its lesson, quiz and
+// kitchen, all played here to the won screen. No code names the snack; what
+// a folder gets wrong is a loader error that points at the line.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "artwork/embedded.h"
+#include "artwork/loader.h"
+#include "tests/play.h"
+#include "tools/drive/driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(DAPUR_SOURCE_DIR) / "tests" / "fixtures";
+
+// The fixture's files by their path under assets/ ("snacks/pisang/snack.yaml").
+std::map<std::string, std::string> fixture_files() {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(kFixtures / "snacks")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    files[fs::relative(entry.path(), kFixtures).generic_string()] = text.str();
+  }
+  return files;
+}
+
+// The game's artwork and the fixture's folder, with `change` applied to the
+// fixture's files first.
+shell::Library with_fixture(const std::function<void(std::map<std::string, std::string>&)>& change = {}) {
+  static std::deque<std::string> keep;
+  std::map<std::string, std::string> extra = fixture_files();
+  if (change) change(extra);
+  std::vector<artwork::SourceFile> files;
+  for (const artwork::EmbeddedFile& f : artwork::embedded_files()) files.push_back({std::string(f.path), f.data});
+  for (auto& [path, text] : extra) {
+    keep.push_back(std::move(text));
+    files.push_back({path, keep.back()});
+  }
+  return artwork::load(files);
+}
+
+struct FixtureSnack : ::testing::Test {
+  static const shell::Library& library() {
+    static const shell::Library lib = with_fixture();
+    return lib;
+  }
+  drive::Driver driver{library()};
+  std::string ask(const std::string& command) {
+    std::ostringstream out;
+    driver.run(command, out);
+    std::string s = out.str();
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+  std::string where() {
+    std::string s = ask("screen");
+    return s.substr(0, s.rfind(' '));
+  }
+  bool visible(const std::string& name) { return ask("get " + name).find(" visible=1 ") != std::string::npos; }
+};
+
+TEST_F(FixtureSnack, ComesAfterEverySnackOfTheGameWithItsOwnScenes) {
+  const shell::Library& game = play::library();
+  const shell::Library& lib = library();
+  ASSERT_EQ(lib.snacks.size(), game.snacks.size() + 1);
+  const shell::Snack& pisang = lib.snacks.back();
+  EXPECT_EQ(pisang.steps, 3);
+  // The game's own screens keep their numbers; the new snack's follow them.
+  for (const shell::Scene& s : game.scenes.scenes()) EXPECT_EQ(*lib.scenes.find(s.name), s) << s.name;
+  const shell::Scene* lesson = lib.scenes.find(pisang.name);
+  const shell::Scene* kitchen = lib.scenes.find(pisang.kitchen_scene());
+  ASSERT_TRUE(lesson && kitchen);
+  EXPECT_EQ(lesson->first_global, game.scenes.screen_count() + 1);
+  EXPECT_EQ(lesson->screens, shell::kLessonScreens);
+  EXPECT_EQ(kitchen->first_global, lesson->first_global + lesson->screens);
+  EXPECT_EQ(kitchen->screens, pisang.steps + 2);
+  EXPECT_EQ(lib.scenes.screen_count(), kitchen->first_global + kitchen->screens - 1);
+}
+
+TEST_F(FixtureSnack, PlaysFromItsGameListThroughItsQuizAndKitchenToTheWonScreen) {
+  for (const char* tap : {"click pilihgame", "click beras2", "click pisang2"}) ASSERT_EQ(ask(tap), "") << tap;
+  ASSERT_EQ(where(), "pisang/1");
+  EXPECT_EQ(ask("sounds"), "sounds audiobahan~:0") << "its narration loops, the title music stopped";
+  ask("click mainkan");
+  ASSERT_EQ(where(), "pisang/3");
+  ask("click kecap");  // a distractor
+  for (const std::string& card : library().snacks.back().quiz.correct) ASSERT_EQ(ask("click " + card), "") << card;
+  ask("frames 1");
+  ASSERT_EQ(where(), "pisang/4");
+  const std::string quiz_box = "scorebox" + std::to_string(library().snacks.size());
+  EXPECT_NE(ask("get " + quiz_box).find("text=\"55\""), std::string::npos) << ask("get " + quiz_box);
+
+  ask("click masak");
+  ASSERT_EQ(where(), "masak pisang/1");
+  EXPECT_FALSE(visible("p1")) << "the arrow waits for the bowl";
+  ask("click p1");
+  EXPECT_EQ(where(), "masak pisang/1") << "a hidden arrow does nothing";
+  ask("click baskom");
+  ask("click p1");
+  ASSERT_EQ(where(), "masak pisang/2");
+  ask("click gulamerah");  // the wrong one
+  for (const char* item : {"terigu", "gulapasir", "garam", "airr"}) ask(std::string("click ") + item);
+  ask("frames 1");
+  ASSERT_TRUE(visible("p2"));
+  ask("click p2");
+  ASSERT_EQ(where(), "masak pisang/3");
+  for (const char* item : {"wajan", "minyak", "ons"}) ask(std::string("click ") + item);
+  ask("frames 1");
+  ASSERT_TRUE(visible("p3"));
+  ask("click p3");
+  ASSERT_EQ(where(), "masak pisang/4") << "the won screen";
+  // bowl 10, four ingredients 40, the wrong one -5, wok and oil 20, the knob 10
+  EXPECT_NE(ask("get scoreboxpisang").find("text=\"75\""), std::string::npos) << ask("get scoreboxpisang");
+  EXPECT_EQ(ask("sounds").rfind("sounds winning", 0), 0u) << ask("sounds");
+}
+
+TEST_F(FixtureSnack, OpensItsRecipeCardFromItsList) {
+  for (const char* tap : {"click resep1", "click beras1", "click pisang"}) ASSERT_EQ(ask(tap), "") << tap;
+  ASSERT_EQ(where(), "resep/5");
+  ASSERT_TRUE(visible("lanjut_pisang"));
+  ask("click lanjut_pisang");
+  EXPECT_TRUE(visible("sebelum_pisang"));
+}
+
+TEST(FixtureSnackErrors, WhatAFolderGetsWrongFailsWhereItIsWritten) {
+  using Files = std::map<std::string, std::string>;
+  auto replace = [](Files& f, const std::string& path, const std::string& from, const std::string& to) {
+    std::string& text = f.at(path);
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), from.size(), to);
+  };
+  const std::string snack = "snacks/pisang/snack.yaml", kitchen = "snacks/pisang/kitchen.yaml";
+  struct Case {
+    const char* what;
+    std::function<void(Files&)> change;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a button over another snack's", [&](Files& f) { replace(f, snack, "at: [520, 574]", "at: [150, 300]"); },
+       snack + ":9: pisang2 overlaps semar2 on game/2"},
+      {"a button off the stage", [&](Files& f) { replace(f, snack, "at: [520, 576]", "at: [1200, 576]"); },
+       snack + ":10: pisang stands off the stage on resep/2"},
+      {"a kitchen without its snack", [&](Files& f) { f.erase(snack); },
+       kitchen + ":1: a kitchen without its snack"},
+      {"a snack without its kitchen", [&](Files& f) { f.erase(kitchen); }, snack + ":1: a snack without its kitchen"},
+      {"a gap in the order", [&](Files& f) { replace(f, snack, "order: 11", "order: 12"); },
+       snack + ":5: the snacks' orders run 1, 2, 3 ... without a gap: expected 11"},
+      {"another snack's order", [&](Files& f) { replace(f, snack, "order: 11", "order: 3"); },
+       ": order 3 is "},
+      {"an unknown category", [&](Files& f) { replace(f, snack, "category: beras", "category: buah"); },
+       snack + ":8: category must be tepung, beras or umbi"},
+      {"an arrow that shows from the start", [&](Files& f) { replace(f, kitchen, "hide: [baskom1, p1]", "hide: [baskom1]"); },
+       kitchen + ":13: the next arrow p1 shows from the start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      with_fixture(c.change);
+      ADD_FAILURE() << "loaded";
+    } catch (const artwork::ArtworkError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
