@@ -34,8 +34,11 @@
 
 namespace platform {
 
-inline constexpr int kStageWidth = 1280;
-inline constexpr int kStageHeight = 720;
+// The stage's size (shell/stage.h) in pixels at scale 1.
+inline constexpr int kStageWidth = int(shell::kStageUnitsWide);
+inline constexpr int kStageHeight = int(shell::kStageUnitsHigh);
+static_assert(kStageWidth == shell::kStageUnitsWide && kStageHeight == shell::kStageUnitsHigh,
+              "the stage is a whole number of pixels at scale 1");
 
 // The walk over the stage lives in stage_walk; this class paints with SDL2.
 class Renderer : private Painter {
