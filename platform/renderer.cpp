@@ -1,6 +1,6 @@
 // The renderer's frame: update() walks the stage and works out the damage,
 // and the caches let go of what a frame no longer uses. The rest of the
-// renderer is in rooms of its own: picture_raster.cpp (SVG to pixels, in
+// renderer is in files of its own: picture_raster.cpp (SVG to pixels, in
 // bands), picture_cache.cpp (textures and packed pictures),
 // picture_workers.cpp (pictures made ahead), text.cpp and painting.cpp (what
 // a frame puts on the output, what changed, the focus ring).

@@ -5,7 +5,7 @@
 // frame needs anew are rasterised on several threads at once. The window and
 // the driver's shot use this one renderer, so a shot is what the window shows.
 //
-// The one class is written in rooms of one concern each:
+// The one class is written in files of one concern each:
 //   renderer.cpp         the frame (update()), the caches' trimming, the shot
 //   painting.cpp         what a frame puts on the output, its damage, the focus ring
 //   picture_raster.cpp   SVG to pixels, a big picture in bands side by side
