@@ -12,6 +12,7 @@
 
 #include "app/scripts.h"
 #include "artwork/built_in.h"
+#include "platform/machine_probes.h"
 #include "platform/sdl_platform.h"
 #include "shell/game.h"
 #include "shell/scene_table.h"

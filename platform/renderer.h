@@ -4,6 +4,14 @@
 // both cached until the scale changes, within a memory budget. Pictures a
 // frame needs anew are rasterised on several threads at once. The window and
 // the driver's shot use this one renderer, so a shot is what the window shows.
+//
+// The one class is written in files of one concern each:
+//   renderer.cpp         the frame (update()), the caches' trimming, the shot
+//   painting.cpp         what a frame puts on the output, its damage, the focus ring
+//   picture_raster.cpp   SVG to pixels, a big picture in bands side by side
+//   picture_cache.cpp    the pictures' textures, packed pictures, stand-ins
+//   picture_workers.cpp  the pictures made ahead on worker threads
+//   text.cpp             texts and their fonts
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -26,8 +34,11 @@
 
 namespace platform {
 
-inline constexpr int kStageWidth = 1280;
-inline constexpr int kStageHeight = 720;
+// The stage's size (shell/stage.h) in pixels at scale 1.
+inline constexpr int kStageWidth = int(shell::kStageUnitsWide);
+inline constexpr int kStageHeight = int(shell::kStageUnitsHigh);
+static_assert(kStageWidth == shell::kStageUnitsWide && kStageHeight == shell::kStageUnitsHigh,
+              "the stage is a whole number of pixels at scale 1");
 
 // The walk over the stage lives in stage_walk; this class paints with SDL2.
 class Renderer : private Painter {
@@ -128,7 +139,7 @@ class Renderer : private Painter {
                                                  bool later_frames = false);
 
  private:
-  // Painter
+  // Painter (painting.cpp; text() and text_size() in text.cpp)
   void picture(const shell::Placement& p, int w, int h, const shell::Rect& r, const Look& look, double angle,
                bool smooth) override;
   bool text_size(const shell::Placement& p, const std::string& s, int px, int wrap_px, int& w, int& h) override;
@@ -153,6 +164,7 @@ class Renderer : private Painter {
   void emit(const Item& item);
   Damage damage_since_last() const;
   static Damage merged(std::vector<SDL_Rect> rects);
+  // The caches (picture_cache.cpp, text.cpp; trimmed in renderer.cpp).
   struct PictureTexture {
     SDL_Texture* texture;
     long long bytes;
@@ -179,8 +191,9 @@ class Renderer : private Painter {
   std::vector<SDL_Texture*> discarded_;
   void trim_cache();  // after a draw, when over budget: drops what it did not use
 
-  // The workers: they take the shown screen's pictures first, then those of
-  // the screens ahead, and leave them packed in done_.
+  // The workers (picture_workers.cpp): they take the shown screen's
+  // pictures first, then those of the screens ahead, and leave them packed
+  // in done_.
   void start_workers();
   void stop_workers();
   void work();

@@ -21,94 +21,20 @@
 #include <SDL2/SDL.h>
 
 #include <array>
-#include <future>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/event_clock.h"
 #include "platform/renderer.h"
+#include "platform/sdl_sound.h"
 #include "platform/tour.h"
 #include "shell/game.h"
 #include "shell/platform.h"
 
-struct Mix_Chunk;
-struct _Mix_Music;
-typedef struct _Mix_Music Mix_Music;
-
 namespace platform {
-
-// Library sounds on SDL2_mixer channels, so that one-shots overlap, and the
-// title tune streamed. A sound is decoded when it is first played, on a
-// thread of its own (a narration takes longer to decode than a frame may),
-// and kept: what is never heard takes no memory. Every playback gets an id. The end of one that is heard comes from the audio
-// thread as an SDL event, for ended() on the main thread; one that cannot be
-// heard (no device, every channel busy) ends on the EventClock after the
-// sound's real length instead. A stopped playback never ends. Playbacks
-// asked for before start() wait for it. One SdlSound is open at a time.
-class SdlSound {
- public:
-  explicit SdlSound(EventClock& clock) : clock_(clock) {}
-  ~SdlSound() { close(); }
-  SdlSound(const SdlSound&) = delete;
-  SdlSound& operator=(const SdlSound&) = delete;
-
-  // Opens the device (44100 Hz stereo) and starts what waited. False, with the reason, without a device: from then
-  // on every playback is silent.
-  bool start(std::string& why);
-  void close();  // before SDL_Quit
-  bool started() const { return started_; }
-  bool audible() const { return open_; }
-
-  shell::PlaybackId play(std::string_view sound);
-  void stop_all();
-  // Every channel at volume 0, or back at full: what plays goes on silently
-  // (and its end still comes from the mixer), so nothing else changes.
-  void set_muted(bool muted);
-  bool muted() const { return muted_; }
-  // The playback whose end this event reports; 0 for any other event and
-  // for the end of a playback that was stopped.
-  // For an event that says a sound is decoded, it starts the playbacks
-  // that waited for it (and answers 0).
-  shell::PlaybackId ended(const SDL_Event& event);
-  static Uint32 event_type();          // of the events that carry the ends
-  static Uint32 decoded_event_type();  // of those that say a sound is decoded
-  // The sounds decoded so far (or given up on).
-  std::vector<std::string> decoded() const;
-
- private:
-  bool open_device(std::string& why);
-  void start_playback(shell::PlaybackId id, std::string_view sound);
-
-  EventClock& clock_;
-  bool started_ = false;
-  bool open_ = false;
-  bool muted_ = false;
-  void decode(std::string_view sound);  // on a thread of its own, once
-  void start_decoded();                 // what waited for a decoding that ended
-  Mix_Music* stream_ = nullptr;  // the title tune, streamed
-  std::map<std::string, Mix_Chunk*, std::less<>> chunks_;  // null: not decodable
-  std::map<std::string, std::future<Mix_Chunk*>, std::less<>> decoding_;
-  std::set<shell::PlaybackId> audible_;  // playing on a mixer channel
-  struct Waiting {
-    shell::PlaybackId id;
-    std::string sound;
-  };
-  std::vector<Waiting> pending_;    // asked for before start()
-  std::vector<Waiting> undecoded_;  // waiting for their sound's decoding
-  shell::PlaybackId next_playback_ = 1;
-};
-
-// SDL asks for the D-Bus session bus as it starts (input methods, keeping
-// the screen saver off), and where none runs libdbus would start one by
-// running dbus-launch. Where there is no bus, this points libdbus at an
-// address where none is, so that the asking simply fails and no program is
-// started. Called before SDL starts (and before other threads exist).
-void keep_dbus_from_starting_a_bus();
 
 class SdlPlatform : public shell::Platform {
  public:

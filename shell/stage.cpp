@@ -385,6 +385,13 @@ std::vector<Element*> Stage::elements() const {
   return out;
 }
 
+std::shared_ptr<Element> Stage::owner(Element* e) const {
+  if (e && e->parent_)
+    for (const auto& c : e->parent_->children_)
+      if (c.get() == e) return c;
+  return nullptr;
+}
+
 // ---- element operations ----------------------------------------------------
 
 bool Stage::on_view(const Element& e) const {
@@ -672,141 +679,6 @@ Element* Stage::hit_in(Element& e, double ox, double oy, double px, double py) c
 }
 
 Element* Stage::hit(double x, double y) const { return hit_in(*root_, 0, 0, x, y); }
-
-// ---- keyboard --------------------------------------------------------------------
-
-std::shared_ptr<Element> Stage::owner(Element* e) const {
-  if (e && e->parent_)
-    for (const auto& c : e->parent_->children_)
-      if (c.get() == e) return c;
-  return nullptr;
-}
-
-Element* Stage::reached_at(double x, double y) const {
-  Element* e = hit(x, y);
-  Element* c = bound_ancestor(e, Event::Click);
-  return c ? c : bound_ancestor(e, Event::Press);
-}
-
-// Some point of the control on the stage where a press would reach it: its
-// middle, or else one of a grid of points over its box (a ring, a control
-// half under a panel).
-bool Stage::reachable(Element& e) const {
-  Rect b = box(e);
-  b = {std::max(b.l, 0.0), std::max(b.t, 0.0), std::min(b.r, kStageUnitsWide), std::min(b.b, kStageUnitsHigh)};
-  if (b.empty()) return false;
-  if (reached_at((b.l + b.r) / 2, (b.t + b.b) / 2) == &e) return true;
-  constexpr int kGrid = 5;
-  for (int i = 0; i < kGrid; ++i)
-    for (int j = 0; j < kGrid; ++j)
-      if (reached_at(b.l + (b.r - b.l) * (i + 0.5) / kGrid, b.t + (b.b - b.t) * (j + 0.5) / kGrid) == &e)
-        return true;
-  return false;
-}
-
-namespace {
-
-struct Spot {
-  Element* e;  // null for the place of a focused control that has gone
-  Rect b;
-};
-
-double middle_x(const Rect& r) { return (r.l + r.r) / 2; }
-double middle_y(const Rect& r) { return (r.t + r.b) / 2; }
-
-// Two boxes are in one row when each one's middle lies within the other's height.
-bool same_row(const Rect& a, const Rect& b) {
-  return middle_y(b) >= a.t && middle_y(b) < a.b && middle_y(a) >= b.t && middle_y(a) < b.b;
-}
-
-void reading_order(std::vector<Spot>& spots) {
-  std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) {
-    return middle_y(a.b) < middle_y(b.b);
-  });
-  for (std::size_t i = 0; i < spots.size();) {
-    std::size_t j = i + 1;
-    while (j < spots.size() && same_row(spots[i].b, spots[j].b)) ++j;
-    std::stable_sort(spots.begin() + long(i), spots.begin() + long(j), [](const Spot& a, const Spot& b) {
-      return middle_x(a.b) < middle_x(b.b);
-    });
-    i = j;
-  }
-}
-
-}  // namespace
-
-std::vector<Element*> Stage::focus_order() const {
-  std::vector<Spot> spots;
-  for_each_node(*root_, [&](Element& e) {
-    if (e.alive_ && e.addressable() && (e.has_binding(Event::Click) || e.has_binding(Event::Press)) &&
-        on_view(e) && reachable(e))
-      spots.push_back({&e, box(e)});
-  });
-  reading_order(spots);
-  std::vector<Element*> out;
-  for (const Spot& s : spots) out.push_back(s.e);
-  return out;
-}
-
-Element* Stage::focused() const {
-  auto f = focused_.lock();
-  return f && f->alive_ && on_view(*f) ? f.get() : nullptr;
-}
-
-void Stage::move_focus(int step) {
-  std::vector<Element*> order = focus_order();
-  auto f = focused_.lock();
-  Element* now = f && f->alive_ ? f.get() : nullptr;
-  Element* next = nullptr;
-  if (!order.empty()) {
-    auto at = std::find(order.begin(), order.end(), now);
-    if (at != order.end()) {
-      long i = long(at - order.begin()) + step;
-      long n = long(order.size());
-      next = order[std::size_t(((i % n) + n) % n)];
-    } else if (!focus_box_.empty()) {
-      // The focused control has gone: go on from its place in the order.
-      std::vector<Spot> spots;
-      for (Element* e : order) spots.push_back({e, box(*e)});
-      spots.push_back({nullptr, focus_box_});
-      reading_order(spots);
-      long gone = long(std::find_if(spots.begin(), spots.end(), [](const Spot& s) { return !s.e; }) - spots.begin());
-      long n = long(spots.size());
-      long i = ((gone + step) % n + n) % n;
-      if (!spots[std::size_t(i)].e) i = ((i + step) % n + n) % n;
-      next = spots[std::size_t(i)].e;
-    } else {
-      next = step > 0 ? order.front() : order.back();
-    }
-  }
-  if (next == now && next) return;
-  focused_ = next ? owner(next) : nullptr;
-  focus_box_ = next ? box(*next) : Rect{};
-  changed();
-}
-
-void Stage::focus_next() { move_focus(1); }
-void Stage::focus_previous() { move_focus(-1); }
-
-void Stage::activate_focused() {
-  Element* e = focused();
-  if (!e || !reachable(*e)) return;
-  auto keep = focused_.lock();
-  // As a press and release on the spot would: the press and the release go
-  // to their bound elements, and the click follows while the control stays.
-  // Meanwhile the pointer stands on the control's registration point, so a
-  // tool that the press picks up to drag stays where it is; then it is back
-  // where the mouse left it.
-  const double mouse_x = pointer_x_, mouse_y = pointer_y_;
-  pointer_x_ = stage_x(*e);
-  pointer_y_ = stage_y(*e);
-  run_bindings(bound_ancestor(e, Event::Press), Event::Press);
-  if (e->alive_) run_bindings(bound_ancestor(e, Event::Release), Event::Release);
-  if (e->alive_) run_bindings(bound_ancestor(e, Event::Click), Event::Click);
-  pointer_x_ = mouse_x;
-  pointer_y_ = mouse_y;
-  changed();
-}
 
 // ---- marks on wrong taps -------------------------------------------------------------
 

@@ -118,7 +118,7 @@ class Stage {
   void press(double x, double y);
   void move(double x, double y);
   void release(double x, double y);
-  // ---- keyboard ------------------------------------------------------------
+  // ---- keyboard (focus.cpp) -----------------------------------------------
   // One control at a time has the keyboard's focus: one of the screen's
   // shown, bound controls that a pointer could reach, taken in reading order
   // (rows top to bottom, each row left to right). Moving past either end

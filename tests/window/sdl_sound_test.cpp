@@ -15,7 +15,7 @@
 
 #include <SDL2/SDL_mixer.h>
 
-#include "platform/sdl_platform.h"
+#include "platform/sdl_sound.h"
 #include "platform/sound_lengths.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "platform/headless.h"
 #include "shell/game.h"
+#include "shell/stage.h"
 
 namespace drive {
 
@@ -17,7 +18,8 @@ namespace drive {
 // virtual time, pointer positions at most a stage's size off the 1280 x 720
 // stage, and command lines of at most kMaxLineBytes.
 inline constexpr long long kMaxWaitMs = 24LL * 60 * 60 * 1000;
-inline constexpr double kMinX = -1280, kMaxX = 2560, kMinY = -720, kMaxY = 1440;
+inline constexpr double kMinX = -shell::kStageUnitsWide, kMaxX = 2 * shell::kStageUnitsWide;
+inline constexpr double kMinY = -shell::kStageUnitsHigh, kMaxY = 2 * shell::kStageUnitsHigh;
 inline constexpr std::size_t kMaxLineBytes = 4096;
 // An error line echoes at most this many characters of what it refuses.
 inline constexpr std::size_t kErrorEcho = 200;

@@ -1,0 +1,192 @@
+// The pictures' textures, within their budget, and the pictures packed with
+// LZ4 that wait to become textures; a picture not yet made at the scale
+// drawn stands in from another size.
+#include "platform/renderer.h"
+
+#include <lz4.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The pixels a texture holds (a flat picture holds one).
+long long texture_bytes(SDL_Texture* t) {
+  int w = 0, h = 0;
+  if (!t || SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0) return 0;
+  return 4ll * w * h;
+}
+
+}  // namespace
+
+bool Renderer::has_picture(const std::string& name, int w, int h) const {
+  const PictureKey key{name, w, h};
+  return pictures_.count(key) > 0 || packed_.count(key) > 0;
+}
+
+long long Renderer::prepared_picture_bytes() const {
+  long long bytes = 0;
+  for (const auto& [key, p] : packed_) bytes += 4ll * p.w * p.h;
+  return bytes;
+}
+
+long long Renderer::resident_picture_bytes() const {
+  long long bytes = picture_bytes_;
+  for (const auto& [key, p] : packed_) bytes += (long long)p.bytes.size();
+  return bytes;
+}
+
+Renderer::Packed Renderer::pack(SDL_Surface* surface) {
+  Packed p;
+  if (!surface) return p;
+  p.w = surface->w;
+  p.h = surface->h;
+  SDL_GetSurfaceBlendMode(surface, &p.mode);
+  const int row = surface->w * 4, size = row * surface->h;
+  std::string rows;
+  const char* pixels = static_cast<const char*>(surface->pixels);
+  if (surface->pitch != row) {  // rows packed close first
+    rows.resize(size_t(size));
+    for (int y = 0; y < surface->h; ++y) std::memcpy(&rows[size_t(y) * row], pixels + std::ptrdiff_t(y) * surface->pitch, size_t(row));
+    pixels = rows.data();
+  }
+  p.bytes.resize(size_t(LZ4_compressBound(size)));
+  const int packed = LZ4_compress_default(pixels, p.bytes.data(), size, int(p.bytes.size()));
+  p.bytes.resize(size_t(std::max(packed, 0)));
+  p.bytes.shrink_to_fit();
+  SDL_FreeSurface(surface);
+  return p;
+}
+
+SDL_Texture* Renderer::unpack(const Packed& p) {
+  if (p.bytes.empty()) return nullptr;
+  const int size = p.w * p.h * 4;
+  auto unpacked = [&](char* into) { return LZ4_decompress_safe(p.bytes.data(), into, int(p.bytes.size()), size) == size; };
+  SDL_Texture* t = nullptr;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+    // The software renderer's texture is its pixels: unpacked straight into
+    // them, with no copy between.
+    t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, p.w, p.h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+      const bool ok = pitch == p.w * 4 && unpacked(static_cast<char*>(pixels));
+      SDL_UnlockTexture(t);
+      if (!ok) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+      }
+    }
+  } else if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_ARGB8888)) {
+    if (s->pitch == p.w * 4 && unpacked(static_cast<char*>(s->pixels))) t = SDL_CreateTextureFromSurface(sdl_, s);
+    SDL_FreeSurface(s);
+  }
+  if (t) SDL_SetTextureBlendMode(t, p.mode);
+  return t;
+}
+
+bool Renderer::make_packed(const PictureKey& key) {
+  auto it = packed_.find(key);
+  if (it == packed_.end()) return false;
+  SDL_Texture* texture = unpack(it->second);
+  packed_.erase(it);
+  keep_picture(key, texture);
+  return true;
+}
+
+SDL_Texture* Renderer::stand_in(const std::string& name) {
+  PictureTexture* best = nullptr;
+  for (auto it = pictures_.lower_bound(std::make_tuple(name, 0, 0));
+       it != pictures_.end() && std::get<0>(it->first) == name; ++it)
+    if (it->second.texture && it->second.scale != scale_ && (!best || it->second.bytes > best->bytes))
+      best = &it->second;
+  if (!best) return nullptr;
+  best->used = draws_;
+  return best->texture;
+}
+
+SDL_Texture* Renderer::picture(const std::string& name, int w, int h, bool* stood_in) {
+  auto key = std::make_tuple(name, w, h);
+  auto it = pictures_.find(key);
+  if (it == pictures_.end()) {
+    if (SDL_Texture* t = stand_in(name)) {  // its own is on its way
+      if (stood_in) *stood_in = true;
+      scaled_stand_ins_ = true;
+      return t;
+    }
+    SDL_Texture* texture = nullptr;
+    ++pictures_made_;
+    if (SDL_Surface* s = rasterise_all({key}, 1).front()) {
+      texture = SDL_CreateTextureFromSurface(sdl_, s);
+      SDL_FreeSurface(s);
+    }
+    it = keep_picture(key, texture);
+  }
+  it->second.used = draws_;
+  return it->second.texture;
+}
+
+std::map<Renderer::PictureKey, Renderer::PictureTexture>::iterator Renderer::keep_picture(const PictureKey& key,
+                                                                                           SDL_Texture* texture) {
+  const long long bytes = texture_bytes(texture);
+  if (auto old = pictures_.find(key); old != pictures_.end()) {
+    picture_bytes_ -= old->second.bytes;
+    discard(old->second.texture);
+  }
+  picture_bytes_ += bytes;
+  return pictures_.insert_or_assign(key, PictureTexture{texture, bytes, draws_, scale_}).first;
+}
+
+void Renderer::find_missing(const shell::Element& e, std::vector<PictureKey>& missing) const {
+  if (!e.visible()) return;
+  const shell::Placement& p = e.placement();
+  if (e.kind() == shell::Kind::Picture) {
+    PictureKey key{p.ref, raster_w(p, scale_), raster_h(p, scale_)};
+    if (!pictures_.count(key) && std::find(missing.begin(), missing.end(), key) == missing.end())
+      missing.push_back(std::move(key));
+  }
+  for (const auto& c : e.children()) find_missing(*c, missing);
+}
+
+// A new screen or a new window size can need a dozen pictures at once, and
+// rasterising them is most of the time it takes to show them: they are
+// rasterised side by side, one thread per core, the biggest first. Only the
+// textures are made on this thread, as SDL's renderers require.
+// After a change of scale the pictures at the old size stand in, drawn
+// scaled, and the workers make the new ones.
+void Renderer::rasterise_missing(const shell::Stage& stage) {
+  std::vector<PictureKey> missing, later;
+  find_missing(stage.root(), missing);
+  // What the workers finished for this frame is taken as it is; the rest of
+  // their work waits for the window's quiet moments.
+  if (!missing.empty()) {
+    adopt_prepared(&missing);
+    std::erase_if(missing, [this](const PictureKey& k) { return make_packed(k); });
+  }
+  std::erase_if(missing, [&](const PictureKey& key) {
+    for (auto it = pictures_.lower_bound(std::make_tuple(std::get<0>(key), 0, 0));
+         it != pictures_.end() && std::get<0>(it->first) == std::get<0>(key); ++it)
+      if (it->second.texture && it->second.scale != scale_) {
+        later.push_back(key);
+        return true;
+      }
+    return false;
+  });
+  queue_urgent(later);
+  claim(missing);
+  if (missing.empty()) return;
+  pictures_made_ += int(missing.size());
+  std::vector<SDL_Surface*> surfaces = rasterise_all(missing, std::max(1u, std::thread::hardware_concurrency()));
+  for (size_t i = 0; i < missing.size(); ++i) {
+    SDL_Texture* texture = surfaces[i] ? SDL_CreateTextureFromSurface(sdl_, surfaces[i]) : nullptr;
+    if (surfaces[i]) SDL_FreeSurface(surfaces[i]);
+    keep_picture(missing[i], texture);
+  }
+}
+
+}  // namespace platform
