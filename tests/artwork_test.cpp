@@ -49,6 +49,26 @@ TEST(Artwork, ScenesTableCoversTheTimelineWithoutGaps) {
   EXPECT_EQ(shell::to_string(play::library().scenes.address_of(115)), "masak semar/13");
 }
 
+// The scene table the snacks' folders make is the game's design table, scene
+// for scene: every screen keeps its global number.
+TEST(Artwork, TheSnacksMakeTheDesignsSceneTable) {
+  const shell::Scene design[] = {
+      {"menu", 1, 4},           {"resep", 5, 6},           {"game", 11, 3},
+      {"lumpia", 14, 5},        {"masak lumpia", 19, 9},   {"bolu", 28, 5},
+      {"masak bolu", 33, 9},    {"cucur", 42, 5},          {"masak cucur", 47, 10},
+      {"cenil", 57, 5},         {"masak cenil", 62, 9},    {"klepon", 71, 5},
+      {"masak klepon", 76, 8},  {"onde", 84, 5},           {"masak onde", 89, 9},
+      {"semar", 98, 5},         {"masak semar", 103, 13},  {"lupis", 116, 5},
+      {"masak lupis", 121, 9},  {"getuk", 130, 5},         {"masak getuk", 135, 8},
+      {"kroket", 143, 5},       {"masak kroket", 148, 9},
+  };
+  const auto made = play::library().scenes.scenes();
+  ASSERT_EQ(made.size(), std::size(design));
+  for (std::size_t i = 0; i < std::size(design); ++i) EXPECT_EQ(made[i], design[i]) << design[i].name;
+  EXPECT_EQ(play::library().scenes.screen_count(), design[std::size(design) - 1].first_global +
+                                                       design[std::size(design) - 1].screens - 1);
+}
+
 TEST(Artwork, BadDataFailsWithTheFileAndLineAtFault) {
   struct Case {
     const char* what;
