@@ -5,11 +5,9 @@
 #include "artwork/kitchen_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <set>
 
-#include "artwork/loader.h"
-#include "artwork/yaml_doc.h"
+#include "artwork/file_reader.h"
 
 namespace artwork {
 
@@ -18,51 +16,7 @@ using shell::SourceLoc;
 
 namespace {
 
-struct Reader {
-  const std::string& file;
-
-  SourceLoc at(const YamlNode& n) const { return {file, n.line()}; }
-  [[noreturn]] void fail(const YamlNode& n, const std::string& what) const {
-    throw ArtworkError(at(n).str() + ": " + what);
-  }
-
-  void only_keys(const YamlNode& n, const std::set<std::string>& keys, const char* what) const {
-    if (!n.is_map()) fail(n, std::string(what) + " must be a map");
-    for (const auto& kv : n.pairs())
-      if (!keys.count(kv.first.scalar())) fail(kv.first, "unknown key '" + kv.first.scalar() + "' in " + what);
-  }
-  std::string text(const YamlNode& n, const char* what) const {
-    if (!n.is_scalar() || n.scalar().empty()) fail(n, std::string(what) + " must be a name");
-    return n.scalar();
-  }
-  // A key that must be there; its absence is reported where its map begins.
-  YamlNode need(const YamlNode& map, const char* key) const {
-    if (!map[key]) fail(map, std::string("missing '") + key + "'");
-    return map[key];
-  }
-  int number(const YamlNode& n, const char* what) const {
-    std::string t = n.scalar();
-    int v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (!n.is_scalar() || t.empty() || ec != std::errc() || end != t.data() + t.size())
-      fail(n, std::string(what) + " must be a whole number");
-    return v;
-  }
-  bool flag(const YamlNode& n, const char* what) const {
-    std::string t = n.scalar();
-    if (t == "true") return true;
-    if (t == "false") return false;
-    fail(n, std::string(what) + " must be true or false");
-  }
-  shell::Names names(const YamlNode& n, const char* what) const {
-    if (!n.is_sequence()) fail(n, std::string(what) + " must be a list of names");
-    shell::Names out;
-    for (const YamlNode& item : n.items()) out.push_back(text(item, what));
-    return out;
-  }
-  shell::Names names_if(const YamlNode& n, const char* what) const { return n ? names(n, what) : shell::Names{}; }
-  std::string text_if(const YamlNode& n, const char* what) const { return n ? text(n, what) : std::string(); }
-
+struct Reader : FileReader {
   // One control and its action: the kind's key names the control.
   shell::StepAction action(const YamlNode& n) const {
     struct KindKey {
@@ -96,14 +50,14 @@ struct Reader {
     a.kind = kind->kind;
     a.where = at(n);
     a.control = text(n[kind->key], kind->key);
-    a.points = n["points"] ? number(n["points"], "points") : kind->points;
+    a.points = n["points"] ? whole(n["points"], "points") : kind->points;
     if (kind->kind == ActionKind::Piece && !n["points"]) fail(n, "a piece says its points");
     if (kind->kind == ActionKind::Knob) {
       a.shows = text(need(n, "flame"), "flame");
       std::string turn = text(need(n, "turn"), "turn");
       if (turn != "on" && turn != "off") fail(n["turn"], "turn must be on or off");
       a.flame_on = turn == "on";
-      if (n["frame"]) a.knob_frame = number(n["frame"], "frame");
+      if (n["frame"]) a.knob_frame = whole(n["frame"], "frame");
       if (a.knob_frame < 1) fail(n["frame"], "a knob's frame counts from 1");
     } else {
       a.shows = text_if(n["shows"], "shows");
@@ -154,7 +108,7 @@ struct Reader {
 shell::KitchenTable read_kitchen_table(const std::string& file, std::string_view data) {
   YamlDocument doc(data);
   YamlNode root = doc.root();
-  Reader r{file};
+  Reader r{{file}};
   if (!root.is_map()) throw ArtworkError(file + ":1: a kitchen's table must be a map");
   shell::KitchenTable t;
   t.where = {file, 1};

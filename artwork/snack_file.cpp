@@ -1,10 +1,8 @@
 #include "artwork/snack_file.h"
 
-#include <charconv>
-#include <cstdlib>
 #include <set>
-#include <stdexcept>
 
+#include "artwork/file_reader.h"
 #include "artwork/yaml_doc.h"
 #include "shell/menus.h"
 
@@ -12,55 +10,12 @@ namespace artwork {
 
 namespace {
 
-struct Reader {
-  const std::string& file;
-
-  shell::SourceLoc at(const YamlNode& n) const { return {file, n.line()}; }
-  [[noreturn]] void fail(const YamlNode& n, const std::string& what) const {
-    throw ArtworkError(at(n).str() + ": " + what);
-  }
-  void only_keys(const YamlNode& map, const std::set<std::string>& allowed, const char* what) const {
-    if (!map.is_map()) fail(map, std::string(what) + " must be a map");
-    for (const auto& kv : map.pairs())
-      if (!allowed.count(kv.first.scalar())) fail(kv.first, "unknown key '" + kv.first.scalar() + "' in " + what);
-  }
-  YamlNode need(const YamlNode& map, const char* key) const {
-    if (!map[key]) fail(map, std::string("missing '") + key + "'");
-    return map[key];
-  }
-  std::string text(const YamlNode& n, const char* what) const {
-    if (!n.is_scalar() || n.scalar().empty()) fail(n, std::string(what) + " must be a text");
-    return n.scalar();
-  }
+struct Reader : FileReader {
   void text_if(const YamlNode& n, const char* what, std::string& into) const {
     if (n) into = text(n, what);
   }
   void flag_if(const YamlNode& n, const char* what, bool& into) const {
-    if (!n) return;
-    std::string t = n.scalar();
-    if (t != "true" && t != "false") fail(n, std::string(what) + " must be true or false");
-    into = t == "true";
-  }
-  double number(const YamlNode& n, const char* what) const {
-    std::string t = n.scalar();
-    char* end = nullptr;
-    double v = t.empty() ? 0 : std::strtod(t.c_str(), &end);
-    if (!n.is_scalar() || t.empty() || *end != 0) fail(n, std::string(what) + " must be a number");
-    return v;
-  }
-  int whole(const YamlNode& n, const char* what) const {
-    std::string t = n.scalar();
-    int v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (!n.is_scalar() || t.empty() || ec != std::errc() || end != t.data() + t.size())
-      fail(n, std::string(what) + " must be a whole number");
-    return v;
-  }
-  std::vector<std::string> names(const YamlNode& list, const char* what) const {
-    if (!list.is_sequence()) fail(list, std::string(what) + " must be a list");
-    std::vector<std::string> out;
-    for (const YamlNode& n : list.items()) out.push_back(text(n, what));
-    return out;
+    if (n) into = flag(n, what);
   }
 
   // {symbol: main_lumpia, at: [90, 174]}: a control of the snack's on a list.
@@ -124,7 +79,7 @@ struct Reader {
 SnackFile read_snack_file(const std::string& file, std::string_view data, const std::string& folder) {
   YamlDocument doc(data);
   YamlNode root = doc.root();
-  Reader r{file};
+  Reader r{{file}};
   if (!root.is_map()) throw ArtworkError(file + ":1: a snack's file must be a map");
   r.only_keys(root, {"snack", "order", "title", "in_sentence", "category", "game_button", "recipe_button", "lesson",
                      "quiz", "recipe"},
@@ -159,7 +114,7 @@ SnackFile read_snack_file(const std::string& file, std::string_view data, const 
 shell::Quizzes read_quiz_file(const std::string& file, std::string_view data) {
   YamlDocument doc(data);
   YamlNode root = doc.root();
-  Reader r{file};
+  Reader r{{file}};
   if (!root.is_map()) throw ArtworkError(file + ":1: expected a map with 'won_score_move:'");
   r.only_keys(root, {"won_score_move"}, "the quizzes' file");
   const YamlNode move = r.need(root, "won_score_move");

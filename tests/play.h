@@ -19,7 +19,9 @@ inline const shell::Library& library() {
 }
 
 struct Session {
-  drive::Driver driver{library()};
+  Session() : Session(library()) {}
+  explicit Session(const shell::Library& artwork) : driver(artwork) {}
+  drive::Driver driver;
 
   // The driver's answer to one command, without the final newline.
   std::string ask(const std::string& command) {

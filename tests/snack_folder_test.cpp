@@ -16,7 +16,6 @@
 #include "artwork/embedded.h"
 #include "artwork/loader.h"
 #include "tests/play.h"
-#include "tools/drive/driver.h"
 
 namespace {
 
@@ -57,19 +56,10 @@ struct FixtureSnack : ::testing::Test {
     static const shell::Library lib = with_fixture();
     return lib;
   }
-  drive::Driver driver{library()};
-  std::string ask(const std::string& command) {
-    std::ostringstream out;
-    driver.run(command, out);
-    std::string s = out.str();
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
-  std::string where() {
-    std::string s = ask("screen");
-    return s.substr(0, s.rfind(' '));
-  }
-  bool visible(const std::string& name) { return ask("get " + name).find(" visible=1 ") != std::string::npos; }
+  play::Session game{library()};
+  std::string ask(const std::string& command) { return game.ask(command); }
+  std::string where() { return play::where(game); }
+  bool visible(const std::string& name) { return game.visible(name); }
 };
 
 TEST_F(FixtureSnack, ComesAfterEverySnackOfTheGameWithItsOwnScenes) {
