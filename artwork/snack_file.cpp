@@ -61,7 +61,11 @@ struct Reader : FileReader {
     std::set<std::string> seen;
     for (const char* list : {"correct", "distractors"})
       for (const YamlNode& card : n[list].items())
-        if (!seen.insert(card.scalar()).second) fail(card, "'" + card.scalar() + "' is given twice in the quiz");
+        if (!seen.insert(card.scalar()).second) {
+          // Built by appending: GCC 12's -Wrestrict misreads "'" + std::string in a Release build.
+          std::string what = "'";
+          fail(card, what.append(card.scalar()).append("' is given twice in the quiz"));
+        }
     q.back = text(need(n, "back"), "back");
     text_if(n["help"], "help", q.help);
     text_if(n["panel"], "panel", q.panel);

@@ -88,7 +88,8 @@ TEST(Driver, GetDescribesAnElementAndListEndsWithEnd) {
   EXPECT_EQ(ya.substr(ya.size() - 8), " text=\"\"");
   std::string kotak = game.ask("get kotak");
   EXPECT_EQ(kotak.rfind("kotak clip visible=0 frame=1 ", 0), 0u) << kotak;
-  std::string list = "\n" + game.ask("list");
+  std::string list = "\n";  // appended to: GCC 12's -Wrestrict misreads "\n" + ... in a Release build
+  list += game.ask("list");
   EXPECT_EQ(list.substr(list.size() - 3), "end");
   for (const char* name : {"resep1", "pilihgame", "bt_tentang", "btn_keluar", "bayangan", "kotak", "ya", "tidak"})
     EXPECT_NE(list.find(std::string("\n") + name + " "), std::string::npos) << name;
