@@ -64,6 +64,7 @@ void run(Game& game, const CookingGame& g, const StepAction& a) {
       break;
     case ActionKind::WrongTap:
       s.mark_wrong(a.control);
+      ++record(game, g).wrong_taps;
       score(game, g, a.points);
       break;
     case ActionKind::Knob:
@@ -134,14 +135,20 @@ void start_watcher(Game& game, const GamePtr& gp, const StepWatcher& w, bool las
 // Every way off a step screen stops its watcher: the finish arrow too, or an
 // optional item left untaken would keep the last step's watcher looking for
 // it on the won screen for ever.
+void record_cooking(Game& game, const CookingGame& g, shell::Outcome outcome) {
+  game.record_game(g.name, shell::GameKind::Kitchen, outcome, record(game, g), kCookingSeconds);
+}
+
 void finish(Game& game, const CookingGame& g) {
   if (g.flow.finish_stops_sound) game.sounds().stop_every_sound();
+  record_cooking(game, g, shell::Outcome::Won);
   game.stage().go_to_screen(won_screen(g));
   shell::stop_countdown(game, cooking_score(game, g.snack));
   stop_every_watcher(game, g);
 }
 
 void expire(Game& game, const CookingGame& g) {
+  record_cooking(game, g, shell::Outcome::TimedOut);
   game.stage().go_to_screen(timed_out_screen(g));
   game.sounds().play(record(game, g).timeout);
   shell::stop_countdown(game, cooking_score(game, g.snack));
@@ -150,6 +157,7 @@ void expire(Game& game, const CookingGame& g) {
 
 void leave(Game& game, const CookingGame& g) {
   if (g.flow.back_stops_sound) game.sounds().stop_every_sound();
+  record_cooking(game, g, shell::Outcome::Left);
   game.stage().go_to_scene_screen("game", game_list(game, g));
   shell::stop_countdown(game, cooking_score(game, g.snack));
   stop_every_watcher(game, g);
@@ -162,6 +170,7 @@ void start_game(Game& game, const CookingGame& g) {
   r.benar = {"benar"};
   r.salah = {"salah"};
   r.timeout = {"timeout"};
+  r.wrong_taps = 0;
 }
 
 void enter_steps_own(Game& game, const GamePtr& gp, std::size_t index) {

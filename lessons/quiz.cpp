@@ -17,6 +17,13 @@ using shell::Stage;
 
 namespace {
 
+// Every quiz that ends goes into the player's record, before the screen it
+// ends on is entered (the won screen shows the stars it earned).
+void record_quiz(Game& g, int snack, shell::Outcome outcome) {
+  g.record_game(g.stage().library().snacks[std::size_t(snack)].name, shell::GameKind::Quiz, outcome,
+                g.state().quiz[std::size_t(snack)], kQuizSeconds);
+}
+
 // Ends a running quiz: its watcher and its countdown stop together.
 void stop_quiz(Game& g, int snack) {
   g.stage().stop_watcher(quiz_watcher(snack));
@@ -31,6 +38,7 @@ void enter_quiz(Game& g, int snack) {
   quiz.benar = {"benar"};
   quiz.salah = {"salah"};
   quiz.timeout = {"timeout"};
+  quiz.wrong_taps = 0;
   shell::reset_score(quiz_game(g, snack));
 
   for (std::size_t i = 0; i < key.correct.size(); ++i) {
@@ -54,17 +62,20 @@ void enter_quiz(Game& g, int snack) {
     for (int n = 1; n <= marks; ++n)
       if (!g.stage().is_shown(check_mark(n))) return;
     g.sounds().stop_every_sound();
+    record_quiz(g, snack, shell::Outcome::Won);
     g.stage().go_to_screen(4);
     stop_quiz(g, snack);
   });
   s.bind(key.back, Event::Click, {"leave quiz", [&g, snack] {
                                     g.sounds().stop_every_sound();
+                                    record_quiz(g, snack, shell::Outcome::Left);
                                     g.stage().go_to_screen(1);
                                     stop_quiz(g, snack);
                                   }});
   for (const std::string& wrong : key.distractors)
     s.bind(wrong, Event::Click, {"wrong tap", [&g, snack, item = wrong] {
                                    g.stage().mark_wrong(item);
+                                   ++g.state().quiz[std::size_t(snack)].wrong_taps;
                                    shell::add_points(g, quiz_game(g, snack), kQuizWrong);
                                    g.sounds().play(g.state().quiz[std::size_t(snack)].salah);
                                  }});
@@ -81,6 +92,7 @@ void enter_quiz(Game& g, int snack) {
                                     }});
 
   shell::start_countdown(g, quiz_game(g, snack), kQuizSeconds, [&g, snack] {
+    record_quiz(g, snack, shell::Outcome::TimedOut);
     g.stage().go_to_screen(5);
     stop_quiz(g, snack);
   });

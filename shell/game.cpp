@@ -8,8 +8,41 @@
 
 namespace shell {
 
-Game::Game(const Library& library, Platform& platform)
-    : platform_(platform), stage_(library), sounds_(platform), timers_(platform), state_(library.snacks.size()) {}
+namespace {
+constexpr const char* kMutedSetting = "muted";
+}
+
+Game::Game(const Library& library, Platform& platform, ProgressStore* store)
+    : platform_(platform),
+      own_store_(store ? nullptr : std::make_unique<MemoryStore>()),
+      progress_(store ? *store : *own_store_),
+      stage_(library),
+      sounds_(platform),
+      timers_(platform),
+      state_(library.snacks.size()) {
+  if (progress_.setting(kMutedSetting) == "1") platform_.set_muted(true);
+}
+
+void Game::toggle_sound() {
+  platform_.set_muted(!platform_.muted());
+  progress_.set_setting(kMutedSetting, platform_.muted() ? "1" : "0");
+  if (sound_toggled_) sound_toggled_();
+}
+
+bool Game::choose_player(std::string_view player_id) {
+  if (!progress_.choose(player_id)) return false;
+  const bool muted = progress_.setting(kMutedSetting) == "1";
+  if (muted != platform_.muted()) {
+    platform_.set_muted(muted);
+    if (sound_toggled_) sound_toggled_();
+  }
+  return true;
+}
+
+void Game::record_game(std::string_view snack, GameKind kind, Outcome outcome, GameRecord& record, int seconds_limit) {
+  record.stars = progress_.record({std::string(snack), kind, outcome, int(record.score), record.wrong_taps,
+                                   int(record.timeleft), seconds_limit});
+}
 
 void Game::start() {
   stage_.start();

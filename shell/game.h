@@ -4,12 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shell/game_state.h"
 #include "shell/platform.h"
+#include "shell/progress.h"
 #include "shell/sound.h"
 #include "shell/stage.h"
 #include "shell/timers.h"
@@ -23,7 +25,8 @@ enum class Key { Tab, ShiftTab, Return, Space, Escape, F11, M };
 
 class Game {
  public:
-  Game(const Library& library, Platform& platform);
+  // Progress goes to `store`, or, without one, to memory for this run only.
+  Game(const Library& library, Platform& platform, ProgressStore* store = nullptr);
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
@@ -60,11 +63,17 @@ class Game {
   // Sound off and on for the whole run (the title's switch, the M key); the
   // screens that show the sound's state follow at once.
   bool sound_muted() const { return platform_.muted(); }
-  void toggle_sound() {
-    platform_.set_muted(!platform_.muted());
-    if (sound_toggled_) sound_toggled_();
-  }
+  void toggle_sound();  // and keeps the switch for the one playing
   void on_sound_toggled(std::function<void()> follow) { sound_toggled_ = std::move(follow); }
+
+  // Who is playing and what they have done. Choosing a player brings back
+  // their settings (the sound's switch).
+  ProgressBook& progress() { return progress_; }
+  const ProgressBook& progress() const { return progress_; }
+  bool choose_player(std::string_view player_id);
+  // Records a game as it ends, with the record's fields (score, time left,
+  // wrong taps), and keeps its stars in the record for the won screen.
+  void record_game(std::string_view snack, GameKind kind, Outcome outcome, GameRecord& record, int seconds_limit);
 
   // Ready-made actions; their ids make re-binding harmless.
   Action go_to_screen(int n);
@@ -78,6 +87,8 @@ class Game {
 
  private:
   Platform& platform_;
+  std::unique_ptr<MemoryStore> own_store_;  // when no store was given
+  ProgressBook progress_;
   Stage stage_;
   SoundService sounds_;
   Timers timers_;

@@ -20,6 +20,8 @@ struct GameRecord {
   double timeleft = 0;
   RepeatingTimer gameTimer;
   SoundObject benar, salah, timeout, win;
+  int wrong_taps = 0;  // since the game began
+  int stars = 0;       // earned when it ended
 };
 
 // Where a drag tool was picked up (xpos, ypos), cut to whole units; the

@@ -1,5 +1,9 @@
 #include "shell/progress.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
 namespace shell {
 
 namespace {
@@ -29,5 +33,158 @@ const char* game_kind_name(GameKind kind) { return name_of(kGameKinds, kind); }
 const char* outcome_name(Outcome outcome) { return name_of(kOutcomes, outcome); }
 std::optional<GameKind> game_kind_from_name(const std::string& name) { return value_of<GameKind>(kGameKinds, name); }
 std::optional<Outcome> outcome_from_name(const std::string& name) { return value_of<Outcome>(kOutcomes, name); }
+
+const PlayerPicture* player_picture(std::string_view picture) {
+  for (const PlayerPicture& p : kPlayerPictures)
+    if (picture == p.picture) return &p;
+  return nullptr;
+}
+
+int stars_earned(Outcome outcome, int wrong_taps, int seconds_left, int seconds_limit) {
+  if (outcome != Outcome::Won) return 0;
+  return 1 + (wrong_taps == 0 ? 1 : 0) + (2 * seconds_left >= seconds_limit ? 1 : 0);
+}
+
+std::optional<int> utf8_letters(std::string_view text) {
+  int letters = 0;
+  for (std::size_t i = 0; i < text.size(); ++letters) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    int follow = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+    if (follow < 0 || (follow > 0 && i + std::size_t(follow) >= text.size())) return std::nullopt;
+    unsigned long code = follow == 0 ? lead : lead & (0x3F >> follow);
+    for (int k = 1; k <= follow; ++k) {
+      const unsigned char c = static_cast<unsigned char>(text[i + std::size_t(k)]);
+      if ((c & 0xC0) != 0x80) return std::nullopt;
+      code = (code << 6) | (c & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past Unicode's end are not UTF-8.
+    static constexpr unsigned long kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[follow] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return std::nullopt;
+    i += std::size_t(follow) + 1;
+  }
+  return letters;
+}
+
+namespace {
+
+const SettingKey kLastPlayer{"", "player"};
+
+// Unique across computers without asking anyone: 128 random bits.
+std::string new_player_id() {
+  std::random_device random;
+  char id[33];
+  for (int part = 0; part < 4; ++part) std::snprintf(id + part * 8, 9, "%08x", unsigned(random()));
+  return id;
+}
+
+std::string trimmed(std::string text) {
+  auto not_space = [](unsigned char c) { return c != ' ' && c != '\t' && c != '\n' && c != '\r'; };
+  text.erase(text.begin(), std::find_if(text.begin(), text.end(), not_space));
+  text.erase(std::find_if(text.rbegin(), text.rend(), not_space).base(), text.end());
+  return text;
+}
+
+}  // namespace
+
+ProgressBook::ProgressBook(ProgressStore& store) : store_(store), snapshot_(store.load()) {
+  for (const AttemptRecord& a : snapshot_.attempts) add_to_summary(a);
+  snapshot_.attempts = {};
+  if (snapshot_.players.empty()) {
+    add_player("", kPlayerPictures[0].picture);
+    return;
+  }
+  current_ = 0;
+  if (auto last = snapshot_.settings.find(kLastPlayer); last != snapshot_.settings.end())
+    for (std::size_t i = 0; i < snapshot_.players.size(); ++i)
+      if (snapshot_.players[i].id == last->second) current_ = i;
+}
+
+const PlayerCard& ProgressBook::current() const { return snapshot_.players[current_]; }
+
+bool ProgressBook::choose(std::string_view player_id) {
+  for (std::size_t i = 0; i < snapshot_.players.size(); ++i) {
+    if (snapshot_.players[i].id != player_id) continue;
+    if (i != current_ || !snapshot_.settings.contains(kLastPlayer)) {
+      current_ = i;
+      snapshot_.settings[kLastPlayer] = snapshot_.players[i].id;
+      store_.set_setting(kLastPlayer, snapshot_.players[i].id);
+    }
+    return true;
+  }
+  return false;
+}
+
+const PlayerCard* ProgressBook::find_by_name(std::string_view name) const {
+  for (const PlayerCard& p : snapshot_.players)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+ProgressBook::Added ProgressBook::add_player(std::string name, std::string picture) {
+  const PlayerPicture* chosen = player_picture(picture);
+  if (!chosen) return {nullptr, "gambar pemain tidak dikenal: " + picture};
+  name = trimmed(std::move(name));
+  if (name.empty()) name = chosen->name;
+  std::optional<int> letters = utf8_letters(name);
+  if (!letters) return {nullptr, "nama harus berupa teks UTF-8"};
+  if (*letters > kMaxNameLetters)
+    return {nullptr, "nama terlalu panjang (paling banyak " + std::to_string(kMaxNameLetters) + " huruf)"};
+  if (int(snapshot_.players.size()) >= kMaxPlayers)
+    return {nullptr, "sudah ada " + std::to_string(kMaxPlayers) + " pemain"};
+  PlayerCard card{new_player_id(), std::move(name), std::move(picture), store_.now_ms()};
+  store_.add_player(card);
+  snapshot_.players.push_back(std::move(card));
+  choose(snapshot_.players.back().id);
+  return {&snapshot_.players.back(), ""};
+}
+
+int ProgressBook::record(const FinishedGame& game) {
+  const std::int64_t now = store_.now_ms();
+  const int used = std::clamp(game.seconds_limit - game.seconds_left, 0, game.seconds_limit);
+  AttemptRecord a{current().id,
+                  game.snack,
+                  game.game,
+                  game.outcome,
+                  game.score,
+                  stars_earned(game.outcome, game.wrong_taps, game.seconds_left, game.seconds_limit),
+                  game.wrong_taps,
+                  game.seconds_left,
+                  now - std::int64_t(used) * 1000,
+                  now};
+  store_.add_attempt(a);
+  add_to_summary(a);
+  return a.stars;
+}
+
+void ProgressBook::add_to_summary(const AttemptRecord& a) {
+  SnackProgress& p = summary_[{a.player_id, a.snack}];
+  ++p.plays;
+  if (a.outcome != Outcome::Won) return;
+  std::optional<GameBest>& best = a.game == GameKind::Quiz ? p.quiz : p.kitchen;
+  if (!best) best = GameBest{a.score, a.stars};
+  best->score = std::max(best->score, a.score);
+  best->stars = std::max(best->stars, a.stars);
+}
+
+SnackProgress ProgressBook::snack(std::string_view snack) const { return snack_of(current().id, snack); }
+
+SnackProgress ProgressBook::snack_of(std::string_view player_id, std::string_view snack) const {
+  auto it = summary_.find(std::pair<std::string, std::string>(player_id, snack));
+  return it == summary_.end() ? SnackProgress{} : it->second;
+}
+
+std::optional<std::string> ProgressBook::setting(std::string_view key) const {
+  auto it = snapshot_.settings.find(SettingKey{current().id, std::string(key)});
+  if (it == snapshot_.settings.end()) return std::nullopt;
+  return it->second;
+}
+
+void ProgressBook::set_setting(std::string_view key, std::string value) {
+  SettingKey k{current().id, std::string(key)};
+  auto it = snapshot_.settings.find(k);
+  if (it != snapshot_.settings.end() && it->second == value) return;
+  store_.set_setting(k, value);
+  snapshot_.settings[k] = std::move(value);
+}
 
 }  // namespace shell

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -100,5 +101,96 @@ class MemoryStore : public ProgressStore {
 
 inline constexpr int kMaxNameLetters = 24;
 inline constexpr int kMaxPlayers = 40;
+
+// The pictures a child chooses from, each with the name a child who cannot
+// type yet takes with it.
+struct PlayerPicture {
+  const char* picture;
+  const char* name;
+};
+inline constexpr PlayerPicture kPlayerPictures[] = {
+    {"pemain_kucing", "Kucing"},   {"pemain_kelinci", "Kelinci"}, {"pemain_gajah", "Gajah"},
+    {"pemain_harimau", "Harimau"}, {"pemain_komodo", "Komodo"},   {"pemain_orangutan", "Orangutan"},
+    {"pemain_kura", "Kura-kura"},  {"pemain_ikan", "Ikan"},       {"pemain_ayam", "Ayam"},
+    {"pemain_rusa", "Rusa"},       {"pemain_kupu", "Kupu-kupu"},  {"pemain_burung", "Burung"},
+};
+const PlayerPicture* player_picture(std::string_view picture);
+
+// Stars for a finished game: one for winning, one more for winning without
+// a wrong tap, one more for winning with at least half the time left.
+int stars_earned(Outcome outcome, int wrong_taps, int seconds_left, int seconds_limit);
+
+struct GameBest {
+  int score = 0;
+  int stars = 0;
+  bool operator==(const GameBest&) const = default;
+};
+
+// One player's record of one snack: the best won quiz and kitchen (nothing
+// for a game never won) and how many games of it ended, won or not.
+struct SnackProgress {
+  std::optional<GameBest> quiz, kitchen;
+  int plays = 0;
+  bool cooked() const { return kitchen.has_value(); }
+};
+
+// A game as it ended, before the book stamps its player and times.
+struct FinishedGame {
+  std::string snack;
+  GameKind game = GameKind::Quiz;
+  Outcome outcome = Outcome::Left;
+  int score = 0;
+  int wrong_taps = 0;
+  int seconds_left = 0;
+  int seconds_limit = 0;
+};
+
+// The record as the game reads it, always from memory, and the one way to
+// change it. Memory holds the players, their settings and each one's best
+// per snack, which do not grow with play; the attempts themselves only go
+// to the store. On a first start it makes a player without asking, so a child
+// alone at home meets no extra step; afterwards it starts with whoever
+// played last.
+class ProgressBook {
+ public:
+  explicit ProgressBook(ProgressStore& store);
+
+  const std::vector<PlayerCard>& players() const { return snapshot_.players; }
+  const PlayerCard& current() const;
+  bool choose(std::string_view player_id);
+  const PlayerCard* find_by_name(std::string_view name) const;
+
+  // Makes a player and chooses it. An empty name takes the picture's own;
+  // the answer is an error, in Indonesian, for a name over kMaxNameLetters
+  // letters or not UTF-8, a picture not among kPlayerPictures, or a class
+  // that is full.
+  struct Added {
+    const PlayerCard* player = nullptr;
+    std::string error;
+  };
+  Added add_player(std::string name, std::string picture);
+
+  // Records a finished game for the one playing; its stars.
+  int record(const FinishedGame& game);
+  SnackProgress snack(std::string_view snack) const;  // the one playing
+  SnackProgress snack_of(std::string_view player_id, std::string_view snack) const;
+
+  // The current player's settings ("muted"), and the computer's.
+  std::optional<std::string> setting(std::string_view key) const;
+  void set_setting(std::string_view key, std::string value);
+
+  std::vector<std::string> take_notices() { return store_.take_notices(); }
+  ProgressStore& store() { return store_; }
+
+ private:
+  void add_to_summary(const AttemptRecord& a);
+  ProgressStore& store_;
+  ProgressSnapshot snapshot_;
+  std::size_t current_ = 0;
+  std::map<std::pair<std::string, std::string>, SnackProgress, std::less<>> summary_;  // (player, snack)
+};
+
+// Letters (Unicode code points) in a UTF-8 text, or nothing when it is not UTF-8.
+std::optional<int> utf8_letters(std::string_view text);
 
 }  // namespace shell

@@ -74,6 +74,10 @@ struct Snapshot {
 class DayOfPlay {
  public:
   DayOfPlay() : games_(cooking::cooking_games(play::library())) {}
+  long long games_recorded() const { return store_.attempts; }
+  long long kitchens() const {
+    return std::count_if(games_.begin(), games_.end(), [](const auto& g) { return !g.steps.empty(); });
+  }
 
   // One round of every game; false once something went wrong (reported).
   bool round() {
@@ -168,8 +172,16 @@ class DayOfPlay {
     return true;
   }
 
+  // Where the finished games go: the window's file on disk, here counted and
+  // let go, so that the heap shows the engine alone.
+  struct CountingStore : shell::MemoryStore {
+    void add_attempt(const shell::AttemptRecord&) override { ++attempts; }
+    long long attempts = 0;
+  };
+
   std::vector<cooking::CookingGame> games_;
-  play::Session s_;
+  CountingStore store_;
+  play::Session s_{play::library(), store_};
 };
 
 TEST(DayOfPlay, NothingGrowsFromTheFirstHourToTheTwentyFourth) {
@@ -181,6 +193,8 @@ TEST(DayOfPlay, NothingGrowsFromTheFirstHourToTheTwentyFourth) {
     ++rounds;
   }
   Snapshot first = day.snapshot();
+  const long long games_at_first = day.games_recorded();
+  const int rounds_at_first = rounds;
   while (day.now() < 24 * kHourMs) {
     ASSERT_TRUE(day.round());
     ++rounds;
@@ -193,6 +207,9 @@ TEST(DayOfPlay, NothingGrowsFromTheFirstHourToTheTwentyFourth) {
   EXPECT_EQ(first.records, last.records) << first.records.text() << " -> " << last.records.text();
   EXPECT_EQ(first.blocks, last.blocks);
   EXPECT_EQ(first.bytes, last.bytes);
+  // Every game of the day went to the store: a round ends each kitchen five
+  // times (won, timed out twice, left twice).
+  EXPECT_EQ(day.games_recorded() - games_at_first, (rounds - rounds_at_first) * 5LL * day.kitchens());
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ inline const shell::Library& library() {
 struct Session {
   Session() : Session(library()) {}
   explicit Session(const shell::Library& artwork) : driver(artwork) {}
+  Session(const shell::Library& artwork, shell::ProgressStore& store)
+      : driver(artwork, drive::Driver::default_shot(), &store) {}
   drive::Driver driver;
 
   // The driver's answer to one command, without the final newline.

@@ -75,8 +75,8 @@ std::optional<shell::Key> key_named(const std::string& name) {
 
 }  // namespace
 
-Driver::Driver(const shell::Library& library, ShotFn shot)
-    : game_(library, platform_), shot_(std::move(shot)) {
+Driver::Driver(const shell::Library& library, ShotFn shot, shell::ProgressStore* store)
+    : game_(library, platform_, store), shot_(std::move(shot)) {
   platform_.attach(game_);
   app::install_scripts(game_);
   game_.start();
@@ -209,6 +209,31 @@ bool Driver::run(const std::string& raw, std::ostream& out) {
     if (args.size() != 1) bad("key NAME");
     else if (auto k = key_named(args[0])) platform_.key(*k);
     else fail("unknown key " + args[0]);
+  } else if (cmd == "player") {
+    // Names hold spaces: the name is the whole rest of the line.
+    shell::ProgressBook& book = game_.progress();
+    if (rest.empty()) {
+      fail("usage: player NAME");
+    } else if (const shell::PlayerCard* known = book.find_by_name(rest)) {
+      game_.choose_player(known->id);
+    } else {
+      const auto& pictures = shell::kPlayerPictures;
+      const char* picture = pictures[book.players().size() % std::size(pictures)].picture;
+      shell::ProgressBook::Added added = book.add_player(rest, picture);
+      if (!added.player) fail(added.error);
+      else game_.choose_player(added.player->id);
+    }
+  } else if (cmd == "progress") {
+    if (no_args("progress")) {
+      auto best = [](const std::optional<shell::GameBest>& b) {
+        return b ? std::to_string(b->score) + "/" + std::to_string(b->stars) : std::string("-");
+      };
+      for (const shell::Snack& snack : stage.library().snacks) {
+        shell::SnackProgress p = game_.progress().snack(snack.name);
+        out << snack.name << " quiz=" << best(p.quiz) << " cook=" << best(p.kitchen) << " plays=" << p.plays << '\n';
+      }
+      out << "end\n";
+    }
   } else if (cmd == "quit") {
     if (no_args("quit")) return false;
   } else {

@@ -33,7 +33,8 @@ class Driver {
   // shot: draws the stage to a PNG; absent, the command answers an error.
   using ShotFn = std::function<bool(const shell::Stage&, const std::string& file, std::string& error)>;
 
-  explicit Driver(const shell::Library& library, ShotFn shot = default_shot());
+  // Progress goes to `store`, or to memory when there is none.
+  explicit Driver(const shell::Library& library, ShotFn shot = default_shot(), shell::ProgressStore* store = nullptr);
 
   // Runs one command line; false once the driver must stop (quit or the
   // game's end, whose "exit CODE" has been written).
