@@ -4,6 +4,7 @@
 #include "lessons/lessons.h"
 #include "recipes/recipe_book.h"
 #include "shell/menus.h"
+#include "shell/progress_screens.h"
 #include "shell/title.h"
 
 namespace app {
@@ -14,6 +15,7 @@ void install_scripts(shell::Game& game) {
   recipes::install_recipe_book(game);
   lessons::install_lessons(game);
   cooking::install_cooking(game);
+  shell::install_progress_screens(game);  // last: it adds to the screens above
 }
 
 }  // namespace app

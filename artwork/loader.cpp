@@ -160,6 +160,18 @@ shell::Align as_align(const std::string& file, const YamlNode& n) {
   fail(loc(file, n), "align must be left, center or right");
 }
 
+// frames: N or [first, last] in a symbol, screens: ... in a scene.
+void read_span(const Context& cx, const YamlNode& span, Placement& p) {
+  if (span.is_sequence()) {
+    auto [a, b] = as_pair(cx.file, span, cx.span_key);
+    p.first = static_cast<int>(a), p.last = static_cast<int>(b);
+  } else {
+    p.first = p.last = as_int(cx.file, span, cx.span_key);
+  }
+  if (p.first < 1 || p.last < p.first || p.last > cx.frames)
+    fail(loc(cx.file, span), std::string(cx.span_key) + " must lie within 1.." + std::to_string(cx.frames));
+}
+
 Placement read_placement(const Context& cx, const YamlNode& n) {
   SourceLoc at = loc(cx.file, n);
   if (!n.is_map()) fail(at, "a layer must be a map");
@@ -198,16 +210,7 @@ Placement read_placement(const Context& cx, const YamlNode& n) {
 
   p.first = 1;
   p.last = cx.frames;
-  if (const YamlNode span = n[cx.span_key]) {
-    if (span.is_sequence()) {
-      auto [a, b] = as_pair(cx.file, span, cx.span_key);
-      p.first = static_cast<int>(a), p.last = static_cast<int>(b);
-    } else {
-      p.first = p.last = as_int(cx.file, span, cx.span_key);
-    }
-    if (p.first < 1 || p.last < p.first || p.last > cx.frames)
-      fail(loc(cx.file, span), std::string(cx.span_key) + " must lie within 1.." + std::to_string(cx.frames));
-  }
+  if (const YamlNode span = n[cx.span_key]) read_span(cx, span, p);
   if (p.type == PlacementType::TextBox && p.name.empty()) fail(at, "a textbox needs a name");
   if ((p.type == PlacementType::Label || p.type == PlacementType::TextBox) && (p.w <= 0 || p.h <= 0))
     fail(at, "a text needs a size [width, height]");
@@ -321,13 +324,127 @@ void expand_keys(const Context& cx, const Placement& p, const YamlNode& keys_nod
   }
 }
 
+// The box a symbol's first frame draws about its registration point, its
+// pictures at their own sizes where the layers give none.
+shell::Rect drawn_box(const shell::Library& lib, const Symbol& s, int depth = 0) {
+  shell::Rect box{};
+  bool any = false;
+  for (const Placement& p : s.placements) {
+    if (!p.covers(1)) continue;
+    shell::Rect part{p.x, p.y, p.x + p.w, p.y + p.h};
+    if (p.type == PlacementType::Picture && (p.w <= 0 || p.h <= 0))
+      if (const shell::Picture* pic = lib.picture(p.ref)) part = {p.x, p.y, p.x + pic->w, p.y + pic->h};
+    if (p.type == PlacementType::Symbol) {
+      const Symbol* child = lib.symbol(p.ref);
+      if (!child || depth > 16) continue;
+      part = drawn_box(lib, *child, depth + 1).moved(p.x, p.y);
+    }
+    if (part.empty()) continue;
+    box = any ? box.united(part) : part;
+    any = true;
+  }
+  return box;
+}
+
+// What a snack's button carries beside it on its list, each instance named
+// after the snack: {snacks: game_stars} puts under each game button, side by
+// side and centred, its best quiz's stars (bintangkuis_<snack>) and its best
+// kitchen's (bintangmasak_<snack>); {snacks: cooked_marks} puts at each
+// recipe button's top right corner, outside it, the mark of a snack cooked
+// (dimasak_<snack>).
+struct BesideButtons {
+  const char* layer;
+  const char* buttons;
+  std::string_view suffix;  // of the buttons' names after the snack's: lumpia2
+  bool below;  // else at the right of the top
+  std::vector<std::pair<const char*, const char*>> rows;  // instance prefix, symbol
+};
+const BesideButtons kBesideButtons[] = {
+    {"game_stars", "game_button", "2", true, {{"bintangkuis_", "bintang_kuis"}, {"bintangmasak_", "bintang_masak"}}},
+    {"cooked_marks", "recipe_button", "", false, {{"dimasak_", "tanda_dimasak"}}},
+};
+
+void place_beside_buttons(const Context& cx, const BesideButtons& kind, const SourceLoc& at,
+                          std::vector<Placement>& out) {
+  auto buttons = cx.snack_buttons->find(kind.buttons);
+  if (buttons == cx.snack_buttons->end() || !cx.lib)
+    fail(at, std::string("this scene has no ") + kind.buttons + "s for {snacks: " + kind.layer + "}");
+  constexpr double kGap = 12, kApart = 1;
+  std::vector<shell::Rect> boxes;
+  double width = -kGap, height = 0;
+  for (const auto& [prefix, symbol] : kind.rows) {
+    const Symbol* s = cx.lib->symbol(symbol);
+    if (!s) fail(at, std::string("no symbol named '") + symbol + "'");
+    boxes.push_back(drawn_box(*cx.lib, *s));
+    width += boxes.back().r - boxes.back().l + kGap;
+    height = std::max(height, boxes.back().b - boxes.back().t);
+  }
+  for (const Placement& button : buttons->second) {
+    const Symbol* face = cx.lib->symbol(button.ref);
+    if (!face) fail(button.where, "no symbol named '" + button.ref + "'");
+    const shell::Rect box = drawn_box(*cx.lib, *face).moved(button.x, button.y);
+    const std::string snack = button.name.substr(0, button.name.size() - kind.suffix.size());
+    double x = kind.below ? (box.l + box.r - width) / 2 : box.r + kApart;
+    const double y = kind.below ? box.b + kApart : box.t;
+    if (x + width > shell::kStageUnitsWide || y + height > shell::kStageUnitsHigh)
+      fail(button.where, "no room on the stage beside " + button.name + " for {snacks: " + kind.layer + "}");
+    for (std::size_t i = 0; i < kind.rows.size(); ++i) {
+      Placement p = button;
+      p.type = PlacementType::Symbol;
+      p.name = kind.rows[i].first + snack;
+      p.ref = kind.rows[i].second;
+      p.where = at;
+      p.x = x - boxes[i].l;
+      p.y = y - boxes[i].t;
+      p.w = p.h = 0;
+      x += boxes[i].r - boxes[i].l + kGap;
+      out.push_back(std::move(p));
+    }
+  }
+}
+
+// {snacks: stickers, at: [X, Y], columns: N, step: [DX, DY]}: each snack's
+// sticker (stiker_<snack>, grey on frame 1, in colour on frame 2) in the
+// snacks' order, row by row from X, Y.
+void place_stickers(const Context& cx, const YamlNode& n, std::vector<Placement>& out) {
+  if (!cx.lib) fail(loc(cx.file, n), "stickers stand on a scene");
+  const auto [x, y] = as_pair(cx.file, n["at"], "at");
+  const auto [dx, dy] = as_pair(cx.file, n["step"], "step");
+  const int columns = as_int(cx.file, n["columns"], "columns");
+  if (columns < 1) fail(loc(cx.file, n["columns"]), "columns must be 1 or more");
+  int i = 0;
+  for (const shell::Snack& snack : cx.lib->snacks) {
+    Placement p;
+    p.type = PlacementType::Symbol;
+    p.name = p.ref = "stiker_" + snack.name;
+    p.where = loc(cx.file, n);
+    p.x = x + (i % columns) * dx;
+    p.y = y + (i / columns) * dy;
+    p.first = 1;
+    p.last = cx.frames;
+    if (const YamlNode span = n[cx.span_key]) read_span(cx, span, p);
+    ++i;
+    out.push_back(std::move(p));
+  }
+}
+
 std::vector<Placement> read_layers(const Context& cx, const YamlNode& layers) {
   std::vector<Placement> out;
   if (!layers) return out;
   if (!layers.is_sequence()) fail(loc(cx.file, layers), "layers must be a list");
   for (const auto& n : layers.items()) {
     if (const YamlNode which = n["snacks"]; which && cx.snack_buttons) {
+      if (which.scalar() == "stickers") {
+        place_stickers(cx, n, out);
+        continue;
+      }
       if (n.pairs().size() != 1) fail(loc(cx.file, n), "{snacks: ...} stands alone in its layer");
+      auto beside = std::find_if(std::begin(kBesideButtons), std::end(kBesideButtons),
+                                 [&which](const BesideButtons& b) { return which.scalar() == b.layer; });
+      if (beside != std::end(kBesideButtons)) {
+        place_beside_buttons(cx, *beside, loc(cx.file, which), out);
+        continue;
+      }
       auto buttons = cx.snack_buttons->find(as_text(cx.file, which, "snacks"));
       if (buttons == cx.snack_buttons->end())
         fail(loc(cx.file, which), "this scene has no snack buttons named '" + which.scalar() + "'");
@@ -435,7 +552,7 @@ void read_scene(const SourceFile& f, shell::Library& lib, const SnackButtons& bu
   if (!scene) fail(loc(f.path, doc["scene"]), "no scene named '" + name + "' in the scene table");
   if (scene_file(name) != f.path) fail(at, "scene '" + name + "' belongs in " + scene_file(name));
   if (!seen.insert(name).second) fail(at, "scene '" + name + "' is given twice");
-  Context cx{f.path, "screens", scene->screens};
+  Context cx{f.path, "screens", scene->screens, &lib};
   auto own = buttons.find(name);
   static const std::map<std::string, std::vector<Placement>> kNone;
   cx.snack_buttons = own == buttons.end() ? &kNone : &own->second;
@@ -445,6 +562,34 @@ void read_scene(const SourceFile& f, shell::Library& lib, const SnackButtons& bu
     p.last += scene->first_global - 1;
     lib.stage.placements.push_back(std::move(p));
   }
+}
+
+// A snack's sticker in the sticker book: its dish in grey (frame 1) until it
+// is cooked, then in colour (frame 2), with its name under it.
+Symbol sticker(const shell::Snack& snack) {
+  Symbol s;
+  s.name = "stiker_" + snack.name;
+  s.frames = 2;
+  s.stops = {1, 2};
+  s.where = {snack.file, 1};
+  for (int frame : {1, 2}) {
+    Placement dish;
+    dish.ref = "dish_" + snack.name + (frame == 1 ? "_abu" : "");
+    dish.x = 8, dish.y = 8, dish.w = 184, dish.h = 138;
+    dish.first = dish.last = frame;
+    dish.where = s.where;
+    s.placements.push_back(std::move(dish));
+  }
+  Placement name;
+  name.type = PlacementType::Label;
+  name.text = snack.title;
+  name.x = 0, name.y = 148, name.w = 200, name.h = 46;
+  name.style.size = 24;
+  name.style.bold = true;
+  name.first = 1, name.last = 2;
+  name.where = s.where;
+  s.placements.push_back(std::move(name));
+  return s;
 }
 
 // Every snack's own file and its kitchen's table, paired by folder and put in
@@ -488,27 +633,12 @@ SnackButtons read_snacks(const std::vector<SourceFile>& files, shell::Library& l
     lib.snacks.push_back(std::move(f->snack));
   }
   lib.scenes = shell::SceneTable(lib.snacks);
+  // A snack drawn in colour and in grey has a sticker; the sticker book
+  // names each snack's, so one without its grey dish is reported there.
+  for (const shell::Snack& snack : lib.snacks)
+    if (lib.picture("dish_" + snack.name) && lib.picture("dish_" + snack.name + "_abu"))
+      lib.symbols.emplace("stiker_" + snack.name, sticker(snack));
   return buttons;
-}
-
-// The box of a symbol's first frame about its registration point: what a
-// button shows where it stands.
-shell::Rect symbol_box(const shell::Library& lib, const Symbol& s, int depth = 0) {
-  shell::Rect box{};
-  bool any = false;
-  for (const Placement& p : s.placements) {
-    if (!p.covers(1)) continue;
-    shell::Rect part{p.x, p.y, p.x + p.w, p.y + p.h};
-    if (p.type == PlacementType::Symbol) {
-      const Symbol* child = lib.symbol(p.ref);
-      if (!child || depth > 16) continue;
-      part = symbol_box(lib, *child, depth + 1).moved(p.x, p.y);
-    }
-    if (part.empty()) continue;
-    box = any ? box.united(part) : part;
-    any = true;
-  }
-  return box;
 }
 
 // The snacks' buttons stand wholly on the stage, each clear of the others and
@@ -525,14 +655,14 @@ void check_snack_buttons(const shell::Library& lib) {
       for (std::size_t i = 0; i < controls.size(); ++i) {
         const Placement* a = controls[i];
         if (!snacks_own(a)) continue;  // a snack's button
-        const shell::Rect box = symbol_box(lib, *lib.symbol(a->ref)).moved(a->x, a->y);
+        const shell::Rect box = drawn_box(lib, *lib.symbol(a->ref)).moved(a->x, a->y);
         if (box.l < 0 || box.t < 0 || box.r > shell::kStageUnitsWide || box.b > shell::kStageUnitsHigh)
           fail(a->where, a->name + " stands off the stage on " + shell::to_string(lib.scenes.address_of(f)));
         // Two snacks' buttons that meet: the later snack is the one without room.
         for (std::size_t j = 0; j < controls.size(); ++j) {
           const Placement* b = controls[j];
           if (j == i || (j > i && snacks_own(b))) continue;
-          const shell::Rect other = symbol_box(lib, *lib.symbol(b->ref)).moved(b->x, b->y);
+          const shell::Rect other = drawn_box(lib, *lib.symbol(b->ref)).moved(b->x, b->y);
           if (box.l < other.r && other.l < box.r && box.t < other.b && other.t < box.b)
             fail(a->where, a->name + " overlaps " + b->name + " on " + shell::to_string(lib.scenes.address_of(f)) +
                                ": the list has no room for it there");
@@ -580,7 +710,7 @@ std::string scene_file(std::string_view scene) {
   constexpr std::string_view cooking = "masak ";
   if (scene.starts_with(cooking)) return "snacks/" + std::string(scene.substr(cooking.size())) + "/kitchen_scene.yaml";
   std::string f(scene);
-  if (f != "menu" && f != "resep" && f != "game") return "snacks/" + f + "/lesson.yaml";
+  if (!shell::is_shell_scene(f)) return "snacks/" + f + "/lesson.yaml";
   return "scenes/" + f + ".yaml";
 }
 

@@ -298,6 +298,7 @@ void SdlPlatform::handle_key(const SDL_KeyboardEvent& key) {
     case SDLK_SPACE:
       if (!key.repeat) game_->key_press(shell::Key::Space);
       break;
+    case SDLK_BACKSPACE: game_->key_press(shell::Key::Backspace); break;  // held, it goes on erasing
     default: break;
   }
 }
@@ -343,10 +344,12 @@ void SdlPlatform::handle(const SDL_Event& event) {
         set_full_screen(!full_screen());
       } else if (event.key.keysym.sym == SDLK_ESCAPE) {
         if (full_screen()) set_full_screen(false);  // and nothing else
-      } else if (event.key.keysym.sym == SDLK_m) {
+      } else if (event.key.keysym.sym == SDLK_m && !game_->wants_text()) {
         game_->toggle_sound();  // the title's switch follows at once
       }
       break;
+    // Letters as the keyboard's layout makes them, for the screen that takes a name.
+    case SDL_TEXTINPUT: game_->text_input(event.text.text); break;
     // SDL repeats every touch as a mouse event too; the finger events below
     // already carry it, so those copies are dropped.
     case SDL_MOUSEBUTTONDOWN:

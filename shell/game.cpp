@@ -91,12 +91,24 @@ void Game::key_press(Key key) {
   switch (key) {
     case Key::Tab: stage_.focus_next(); break;
     case Key::ShiftTab: stage_.focus_previous(); break;
-    case Key::Return:
-    case Key::Space: stage_.activate_focused(); break;
+    case Key::Return: stage_.activate_focused(); break;
+    // On a screen that takes a name, a space is a letter (it comes as text).
+    case Key::Space:
+      if (!wants_text()) stage_.activate_focused();
+      break;
+    case Key::Backspace:
+      if (wants_text() && text_erased_) text_erased_();
+      break;
     case Key::Escape:
     case Key::F11:
     case Key::M: break;  // the window's own keys
   }
+  stage_.settle();
+}
+
+void Game::text_input(std::string_view text) {
+  if (ended_ || !wants_text() || !text_typed_) return;
+  text_typed_(text);
   stage_.settle();
 }
 

@@ -21,7 +21,7 @@ namespace shell {
 // The keys the game answers. Tab and Shift+Tab move the focus, Return and
 // Space press the focused control; the rest belong to the window (full
 // screen, muting) and reach the game only to be passed by.
-enum class Key { Tab, ShiftTab, Return, Space, Escape, F11, M };
+enum class Key { Tab, ShiftTab, Return, Space, Escape, F11, M, Backspace };
 
 class Game {
  public:
@@ -40,6 +40,21 @@ class Game {
   void pointer_move(double x, double y);
   void pointer_release(double x, double y);
   void key_press(Key key);
+  // Letters typed on a keyboard (UTF-8), for the screen that takes a name.
+  void text_input(std::string_view text);
+  // Whether the screen shown takes typing: the window then lets letters be
+  // letters (M types an m instead of turning the sound off).
+  bool wants_text() const { return text_wanted_ && text_wanted_(); }
+  struct TextEntry {
+    std::function<bool()> wanted;
+    std::function<void(std::string_view)> typed;
+    std::function<void()> erased;
+  };
+  void on_text(TextEntry entry) {
+    text_wanted_ = std::move(entry.wanted);
+    text_typed_ = std::move(entry.typed);
+    text_erased_ = std::move(entry.erased);
+  }
   // Goes to scene/n as an action would (the review aid of the driver);
   // false outside the scene table.
   bool navigate(std::string_view scene, int n);
@@ -95,6 +110,9 @@ class Game {
   GameState state_;
   bool ended_ = false;
   std::function<void()> sound_toggled_;
+  std::function<bool()> text_wanted_;
+  std::function<void(std::string_view)> text_typed_;
+  std::function<void()> text_erased_;
 };
 
 }  // namespace shell

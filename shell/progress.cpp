@@ -161,6 +161,7 @@ void ProgressBook::add_to_summary(const AttemptRecord& a) {
   ++p.plays;
   if (a.outcome != Outcome::Won) return;
   std::optional<GameBest>& best = a.game == GameKind::Quiz ? p.quiz : p.kitchen;
+  if (!p.kitchen && a.game == GameKind::Kitchen) p.first_cooked_at = a.ended_at;
   if (!best) best = GameBest{a.score, a.stars};
   best->score = std::max(best->score, a.score);
   best->stars = std::max(best->stars, a.stars);

@@ -52,7 +52,8 @@ struct AttemptRecord {
 // player id is empty ("player" = the one who played last).
 struct SettingKey {
   std::string player_id, key;
-  auto operator<=>(const SettingKey&) const = default;
+  bool operator==(const SettingKey&) const = default;
+  bool operator<(const SettingKey& o) const { return player_id != o.player_id ? player_id < o.player_id : key < o.key; }
 };
 
 struct ProgressSnapshot {
@@ -78,6 +79,12 @@ class ProgressStore {
   virtual std::vector<std::string> take_notices() = 0;
   // The wall clock, in milliseconds since 1970 (UTC): the record's times.
   virtual std::int64_t now_ms() = 0;
+  // How far the computer's own time is from UTC at that moment, for the
+  // dates a child reads (the certificate's).
+  virtual int utc_offset_minutes(std::int64_t at_ms) {
+    (void)at_ms;
+    return 0;
+  }
 };
 
 // A store that keeps everything in memory and forgets it at exit: the
@@ -131,6 +138,7 @@ struct GameBest {
 struct SnackProgress {
   std::optional<GameBest> quiz, kitchen;
   int plays = 0;
+  std::int64_t first_cooked_at = 0;  // when its kitchen was first won
   bool cooked() const { return kitchen.has_value(); }
 };
 

@@ -4,17 +4,19 @@
 
 namespace shell {
 
-SceneTable::SceneTable() {
-  add("menu", 4);   // title, about, game category menu, recipe category menu
-  add("resep", 6);  // three recipe lists, three recipe viewers
-  add("game", 3);   // three game lists
+bool is_shell_scene(std::string_view name) {
+  auto named = [name](const ShellScene& s) { return name == s.name; };
+  return std::any_of(std::begin(kScenesBeforeSnacks), std::end(kScenesBeforeSnacks), named) ||
+         std::any_of(std::begin(kScenesAfterSnacks), std::end(kScenesAfterSnacks), named);
 }
 
-SceneTable::SceneTable(std::span<const Snack> snacks) : SceneTable() {
+SceneTable::SceneTable(std::span<const Snack> snacks) {
+  for (const ShellScene& s : kScenesBeforeSnacks) add(s.name, s.screens);
   for (const Snack& s : snacks) {
     add(s.name, kLessonScreens);
     add(s.kitchen_scene(), s.steps + 2);  // the steps, then won and timed out
   }
+  for (const ShellScene& s : kScenesAfterSnacks) add(s.name, s.screens);
 }
 
 void SceneTable::add(std::string name, int screens) {

@@ -26,6 +26,24 @@ struct Scene {
 // Every snack's lesson: intro, instructions, quiz, quiz won, quiz timed out.
 inline constexpr int kLessonScreens = 5;
 
+// The shell's own scenes: those before the snacks' (the title's, the recipe
+// book's, the game lists'), and those after them, which came later and so
+// leave every older screen its number (the players', the sticker book's).
+struct ShellScene {
+  const char* name;
+  int screens;
+};
+inline constexpr ShellScene kScenesBeforeSnacks[] = {
+    {"menu", 4},   // title, about, game category menu, recipe category menu
+    {"resep", 6},  // three recipe lists, three recipe viewers
+    {"game", 3},   // three game lists
+};
+inline constexpr ShellScene kScenesAfterSnacks[] = {
+    {"pemain", 2},   // who is playing; a new player
+    {"koleksi", 2},  // the sticker book; the certificate
+};
+bool is_shell_scene(std::string_view name);
+
 struct ScreenAddress {
   std::string_view scene;
   int number = 0;  // 1-based within the scene
@@ -34,9 +52,10 @@ struct ScreenAddress {
 
 class SceneTable {
  public:
-  // The shell's scenes alone ("menu", "resep", "game").
-  SceneTable();
-  // Those, then each snack's lesson and kitchen (its steps, won, timed out).
+  // The shell's scenes alone.
+  SceneTable() : SceneTable(std::span<const Snack>{}) {}
+  // The shell's first scenes, then each snack's lesson and kitchen (its
+  // steps, won, timed out), then the shell's later scenes.
   explicit SceneTable(std::span<const Snack> snacks);
 
   std::span<const Scene> scenes() const { return scenes_; }

@@ -108,6 +108,19 @@ void Stage::set_entry_script(int global, EntryScript script) {
   entry_scripts_[global] = std::move(script);
 }
 
+void Stage::add_entry_script(int global, EntryScript script) {
+  auto it = entry_scripts_.find(global);
+  if (it == entry_scripts_.end()) {
+    entry_scripts_[global] = std::move(script);
+    return;
+  }
+  it->second = [this, global, first = std::move(it->second), then = std::move(script)] {
+    const unsigned long entered = screen_entries_;
+    first();
+    if (screen_entries_ == entered && screen().global == global) then();
+  };
+}
+
 void Stage::declare_needs(int global, std::vector<Need> needs) {
   auto& list = needs_[global];
   list.insert(list.end(), needs.begin(), needs.end());
@@ -332,6 +345,7 @@ void Stage::enter_frame(Element& clip, int frame) {
     focused_.reset();
     focus_box_ = {};
     wrong_marks_.clear();
+    ++screen_entries_;
     auto it = entry_scripts_.find(frame);
     if (it != entry_scripts_.end()) {
       EntryScript script = it->second;  // the script may replace itself

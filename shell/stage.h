@@ -41,6 +41,9 @@ class Stage {
 
   // ---- scripts -----------------------------------------------------------
   void set_entry_script(int global, EntryScript script);
+  // Runs `script` after the screen's own entry script, while the screen is
+  // still the one shown (an entry script may lead elsewhere at once).
+  void add_entry_script(int global, EntryScript script);
   void set_frame_action(std::string symbol, int frame, FrameAction action);
   // The elements that a screen's scripts name, with the kind they need; the
   // artwork checks hold every screen's artwork to this list.
@@ -190,6 +193,7 @@ class Stage {
   Placement root_placement_;
   std::shared_ptr<Element> root_;
   std::map<int, EntryScript> entry_scripts_;
+  unsigned long screen_entries_ = 0;  // screens entered so far
   std::map<int, std::vector<Need>> needs_;
   std::map<std::string, std::map<int, FrameAction>, std::less<>> frame_actions_;
 

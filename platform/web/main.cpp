@@ -124,12 +124,20 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(int what, int touch, double x, double y) {
   }
   g->game->stage().settle();
 }
-// 0 Tab, 1 Shift+Tab, 2 Return, 3 Space, 4 M (page.js names them).
+// 0 Tab, 1 Shift+Tab, 2 Return, 3 Space, 4 M, 5 Backspace (page.js names them).
 EMSCRIPTEN_KEEPALIVE void web_key(int key) {
   static constexpr shell::Key keys[] = {shell::Key::Tab, shell::Key::ShiftTab, shell::Key::Return, shell::Key::Space,
-                                        shell::Key::M};
+                                        shell::Key::M,   shell::Key::Backspace};
   if (!g || key < 0 || key >= int(std::size(keys))) return;
   g->platform->key(keys[key]);
+  g->game->stage().settle();
+}
+
+// Whether the screen shown takes a name: the page then sends letters as text.
+EMSCRIPTEN_KEEPALIVE int web_wants_text() { return g && g->game->wants_text(); }
+EMSCRIPTEN_KEEPALIVE void web_text(const char* utf8) {
+  if (!g || !utf8) return;
+  g->game->text_input(utf8);
   g->game->stage().settle();
 }
 

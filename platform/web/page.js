@@ -393,6 +393,16 @@
   const KEYS = { Tab: 0, Enter: 2, ' ': 3, m: 4, M: 4 };
   window.addEventListener('keydown', (e) => {
     if (e.key === 'F11' && !e.repeat) { e.preventDefault(); toggleFull(); return; }
+    // On the screen that takes a name, letters (and a space) are text.
+    if (game && !e.ctrlKey && !e.altKey && !e.metaKey && game._web_wants_text()) {
+      if (e.key === 'Backspace') { e.preventDefault(); game._web_key(5); after(); return; }
+      if ([...e.key].length === 1) {
+        e.preventDefault();
+        game.ccall('web_text', null, ['string'], [e.key]);
+        after();
+        return;
+      }
+    }
     if (!(e.key in KEYS) || e.ctrlKey || e.altKey || e.metaKey) return;
     e.preventDefault();  // no scrolling on Space, no leaving the canvas on Tab
     if (e.repeat && e.key !== 'Tab') return;

@@ -128,7 +128,7 @@ void WebPlatform::key(shell::Key key) {
   if (!game_ || !running()) return;
   catch_up();
   if (!sound_open_) return open_sound();
-  if (key == shell::Key::M) game_->toggle_sound();
+  if (key == shell::Key::M && !game_->wants_text()) game_->toggle_sound();
   else game_->key_press(key);
   after_event();
 }

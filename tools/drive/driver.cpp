@@ -67,7 +67,7 @@ std::optional<shell::Key> key_named(const std::string& name) {
   static const std::pair<const char*, shell::Key> keys[] = {
       {"Tab", shell::Key::Tab},       {"shift+Tab", shell::Key::ShiftTab}, {"Return", shell::Key::Return},
       {"space", shell::Key::Space},   {"Escape", shell::Key::Escape},      {"F11", shell::Key::F11},
-      {"m", shell::Key::M}};
+      {"m", shell::Key::M},           {"Backspace", shell::Key::Backspace}};
   for (const auto& [n, k] : keys)
     if (name == n) return k;
   return std::nullopt;
