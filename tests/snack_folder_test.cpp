@@ -133,6 +133,9 @@ TEST(FixtureSnackErrors, WhatAFolderGetsWrongFailsWhereItIsWritten) {
     text.replace(text.find(from), from.size(), to);
   };
   const std::string snack = "snacks/pisang/snack.yaml", kitchen = "snacks/pisang/kitchen.yaml";
+  // The fixture's place: after every snack of the game.
+  const std::string next = std::to_string(play::library().snacks.size() + 1);
+  const std::string order = "order: " + next;
   struct Case {
     const char* what;
     std::function<void(Files&)> change;
@@ -146,9 +149,10 @@ TEST(FixtureSnackErrors, WhatAFolderGetsWrongFailsWhereItIsWritten) {
       {"a kitchen without its snack", [&](Files& f) { f.erase(snack); },
        kitchen + ":1: a kitchen without its snack"},
       {"a snack without its kitchen", [&](Files& f) { f.erase(kitchen); }, snack + ":1: a snack without its kitchen"},
-      {"a gap in the order", [&](Files& f) { replace(f, snack, "order: 11", "order: 12"); },
-       snack + ":5: the snacks' orders run 1, 2, 3 ... without a gap: expected 11"},
-      {"another snack's order", [&](Files& f) { replace(f, snack, "order: 11", "order: 3"); },
+      {"a gap in the order",
+       [&](Files& f) { replace(f, snack, order, "order: " + std::to_string(play::library().snacks.size() + 2)); },
+       snack + ":5: the snacks' orders run 1, 2, 3 ... without a gap: expected " + next},
+      {"another snack's order", [&](Files& f) { replace(f, snack, order, "order: 3"); },
        ": order 3 is "},
       {"an unknown category", [&](Files& f) { replace(f, snack, "category: beras", "category: buah"); },
        snack + ":8: category must be tepung, beras or umbi"},
