@@ -44,29 +44,23 @@ TEST(Artwork, ScenesTableCoversTheTimelineWithoutGaps) {
     next += s.screens;
   }
   EXPECT_EQ(next - 1, play::library().scenes.screen_count());
-  EXPECT_EQ(play::library().scenes.global_number("masak lumpia", 8), 26);
-  EXPECT_EQ(play::library().scenes.global_number("lumpia", 3), 16);
-  EXPECT_EQ(shell::to_string(play::library().scenes.address_of(115)), "masak semar/13");
 }
 
 // The scene table the snacks' folders make is the game's design table, scene
-// for scene: every screen keeps its global number.
+// for scene: every screen keeps its global number, both ways.
 TEST(Artwork, TheSnacksMakeTheDesignsSceneTable) {
-  const shell::Scene design[] = {
-      {"menu", 1, 4},           {"resep", 5, 6},           {"game", 11, 3},
-      {"lumpia", 14, 5},        {"masak lumpia", 19, 9},   {"bolu", 28, 5},
-      {"masak bolu", 33, 9},    {"cucur", 42, 5},          {"masak cucur", 47, 10},
-      {"cenil", 57, 5},         {"masak cenil", 62, 9},    {"klepon", 71, 5},
-      {"masak klepon", 76, 8},  {"onde", 84, 5},           {"masak onde", 89, 9},
-      {"semar", 98, 5},         {"masak semar", 103, 13},  {"lupis", 116, 5},
-      {"masak lupis", 121, 9},  {"getuk", 130, 5},         {"masak getuk", 135, 8},
-      {"kroket", 143, 5},       {"masak kroket", 148, 9},
-  };
   const auto made = play::library().scenes.scenes();
-  ASSERT_EQ(made.size(), std::size(design));
-  for (std::size_t i = 0; i < std::size(design); ++i) EXPECT_EQ(made[i], design[i]) << design[i].name;
-  EXPECT_EQ(play::library().scenes.screen_count(), design[std::size(design) - 1].first_global +
-                                                       design[std::size(design) - 1].screens - 1);
+  ASSERT_EQ(made.size(), std::size(play::kDesignScenes));
+  for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i], play::kDesignScenes[i]) << made[i].name;
+  EXPECT_EQ(play::library().scenes.screen_count(), play::kDesignScreens);
+  for (const shell::Scene& s : play::kDesignScenes)
+    for (int n = 1; n <= s.screens; ++n) {
+      const int global = s.first_global + n - 1;
+      EXPECT_EQ(play::library().scenes.global_number(s.name, n), global) << s.name << "/" << n;
+      EXPECT_EQ(shell::to_string(play::library().scenes.address_of(global)), s.name + "/" + std::to_string(n));
+    }
+  const shell::Scene& last = std::end(play::kDesignScenes)[-1];
+  EXPECT_FALSE(play::library().scenes.global_number(last.name, last.screens + 1)) << "no screen after the design's last";
 }
 
 TEST(Artwork, BadDataFailsWithTheFileAndLineAtFault) {

@@ -15,7 +15,7 @@ namespace {
 
 using play::count;
 
-const int kLupis = 7;
+const char* const kLupis = "lupis";
 const auto npos = std::string::npos;
 
 // Plays the quiz to its won screen and presses masak, then jumps to a step.

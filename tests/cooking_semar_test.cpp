@@ -15,7 +15,7 @@ namespace {
 using play::count;
 using play::frame_of;
 
-const int kSemar = 6;
+const char* const kSemar = "semar";
 const auto npos = std::string::npos;
 
 // Plays the quiz to its won screen and presses masak, then jumps to a step.

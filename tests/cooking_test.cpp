@@ -2,6 +2,7 @@
 // watchers, strokes and end reveals, and the flow around the steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cooking/cooking.h"
@@ -15,7 +16,7 @@ namespace {
 using play::text_of;
 using play::where;
 
-void start_cooking(play::Session& game, int snack) { ASSERT_TRUE(play::cook(game, snack)); }
+void start_cooking(play::Session& game, const char* snack) { ASSERT_TRUE(play::cook(game, snack)); }
 
 // A stroke as the hand makes it: press on the tool, drag, let go.
 void stroke(play::Session& game, const std::string& tool) {
@@ -24,14 +25,21 @@ void stroke(play::Session& game, const std::string& tool) {
   game.ask("release");
 }
 
-const int kLumpia = 0, kBolu = 1, kCucur = 2, kCenil = 3, kKlepon = 4, kOnde = 5, kSemar = 6, kLupis = 7, kGetuk = 8,
-          kKroket = 9;
+const char *const kLumpia = "lumpia", *const kBolu = "bolu", *const kCucur = "cucur", *const kCenil = "cenil",
+                  *const kKlepon = "klepon", *const kOnde = "onde", *const kSemar = "semar", *const kLupis = "lupis",
+                  *const kGetuk = "getuk", *const kKroket = "kroket";
+
+// The game's list of the snack's category, as "game/N".
+std::string game_list_of(const char* snack) {
+  const shell::Snack* s = play::library().snack(snack);
+  return s ? "game/" + std::to_string(s->game_list()) : std::string("<no snack ") + snack + ">";
+}
 
 // ---- whole games -------------------------------------------------------------------
 
 struct WholeGame {
   const char* what;
-  int snack;
+  const char* snack;
   std::vector<std::string> moves;  // "click X", "stroke TOOL", "frames N"; "next ARROW" clicks an arrow
   const char* score;
   const char* won;
@@ -237,7 +245,7 @@ TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
       }
     }
     EXPECT_EQ(where(game), w.won);
-    std::string box = "scorebox" + std::string(play::library().snacks[std::size_t(w.snack)].name);
+    std::string box = "scorebox" + std::string(w.snack);
     EXPECT_EQ(text_of(game, box), w.score);
     EXPECT_NE(game.sounds().find("winning:0"), std::string::npos) << game.sounds();
     // Nothing of the steps runs on over the won screen, however long the child
@@ -252,13 +260,14 @@ TEST(Cooking, WholeGamesEndOnTheWonScreenWithTheirScores) {
     // The won screen has a way off it, to the snack's game list, sounds playing on.
     game.ask("wait 500");
     game.ask("click menu1");
-    EXPECT_EQ(where(game), "game/" + std::to_string(play::library().snacks[std::size_t(w.snack)].game_list()));
+    EXPECT_EQ(where(game), game_list_of(w.snack));
     EXPECT_NE(game.sounds().find("winning:500"), std::string::npos) << game.sounds();
   }
 }
 
-// Each game once more, every move made with the keyboard: Tab to the control,
-// then Return for a tap and Space for a stroke, from the game list on.
+// Each game once more, every game of the game's snacks, every move made with
+// the keyboard: Tab to the control, then Return for a tap and Space for a
+// stroke, from the game list on.
 TEST(Cooking, WholeGamesCanBeWonWithTheKeyboardAlone) {
   const WholeGame games[] = {
       {"lumpia", kLumpia, lumpia_moves(), "105", "masak lumpia/8"},
@@ -272,19 +281,20 @@ TEST(Cooking, WholeGamesCanBeWonWithTheKeyboardAlone) {
       {"semar", kSemar, semar_moves(true), "155", "masak semar/12"},
       {"lupis", kLupis, lupis_moves(false), "65", "masak lupis/8"},
   };
+  EXPECT_TRUE(play::names_every_snack(games, &WholeGame::snack));
   for (const WholeGame& w : games) {
     SCOPED_TRACE(w.what);
     play::Session game;
-    std::string name(play::library().snacks[std::size_t(w.snack)].name);
+    std::string name(w.snack);
     auto press = [&](const std::string& control, const char* key) {
       ASSERT_TRUE(game.tab_to(control)) << control << " on " << where(game);
       EXPECT_EQ(game.ask(std::string("key ") + key), "");
     };
-    game.ask("goto game/" + std::to_string(play::library().snacks[std::size_t(w.snack)].game_list()));
+    game.ask("goto " + game_list_of(w.snack));
     game.ask("move 640 2");  // the mouse rests out of the way, as a keyboard player leaves it
     press(name + "2", "Return");
     press("mainkan", "Return");
-    for (auto item : play::library().snacks[std::size_t(w.snack)].quiz.correct) press(std::string(item), "Return");
+    for (auto item : play::library().snack(w.snack)->quiz.correct) press(std::string(item), "Return");
     game.ask("frames 1");
     press("masak", "Return");
     ASSERT_EQ(where(game), "masak " + name + "/1");
@@ -297,7 +307,7 @@ TEST(Cooking, WholeGamesCanBeWonWithTheKeyboardAlone) {
     EXPECT_EQ(where(game), w.won);
     EXPECT_EQ(text_of(game, "scorebox" + name), w.score);
     press("menu1", "Return");
-    EXPECT_EQ(where(game), "game/" + std::to_string(play::library().snacks[std::size_t(w.snack)].game_list()));
+    EXPECT_EQ(where(game), game_list_of(w.snack));
   }
 }
 
@@ -720,7 +730,7 @@ TEST(Cooking, LumpiaNarratesAndItsControlsStopOrGoOnAsItsRowsSay) {
 // it first; both retries stop every sound, and neither back control does.
 TEST(Cooking, RiceKitchensStopOrKeepSoundsAsTheirRowsSay) {
   struct Row {
-    int snack;
+    const char* snack;
     const char* timed_out;
     bool menu_keeps_sounds;
   };
@@ -834,11 +844,11 @@ TEST_F(FixtureGame, FlameSwitchScoresOnEveryClick) {
 
 namespace {
 
-// The flow of all ten games, drawn or not: start, countdown, expiry, retry,
+// The flow of every game, drawn or not: start, countdown, expiry, retry,
 // menu and back, each stopping sounds where its game says so. The title
 // music, still playing when the driver jumps in, tells whether a control
 // stopped every sound.
-TEST(CookingFlow, AllTenGamesStartCountDownAndLeaveAsTheirTableSays) {
+TEST(CookingFlow, EveryGameStartsCountsDownAndLeavesAsItsTableSays) {
   for (const cooking::CookingGame& g : cooking::cooking_games(play::library())) {
     std::string name(play::library().snacks[std::size_t(g.snack)].name);
     std::string scene = cooking::scene_of(g), list = "game/" + std::to_string(play::library().snacks[std::size_t(g.snack)].game_list());
@@ -884,27 +894,31 @@ TEST(CookingFlow, AllTenGamesStartCountDownAndLeaveAsTheirTableSays) {
 // Where each game ends and how it differs around its steps, as the games are
 // meant to be; the kitchens' tables must say the same.
 struct GameShape {
+  const char* snack;
   const char* finish_arrow;
   shell::KitchenFlow flow;
 };
 const GameShape kShapes[] = {
-    {"p11", {.narration = true, .back_stops_sound = true, .finish_stops_sound = true, .menu_stops_sound = false}},
-    {"p7", {}},
-    {"p8", {}},
-    {"p6", {}},
-    {"p6", {}},
-    {"p7", {.watcher_stops_countdown = true, .retry_stops_sound = false, .menu_stops_sound = false}},
-    {"p11", {.menu_stops_sound = false}},
-    {"p7", {}},
-    {"p6", {}},
-    {"p7", {.retry_stops_sound = false, .menu_stops_sound = false}},
+    {"lumpia", "p11", {.narration = true, .back_stops_sound = true, .finish_stops_sound = true, .menu_stops_sound = false}},
+    {"bolu", "p7", {}},
+    {"cucur", "p8", {}},
+    {"cenil", "p6", {}},
+    {"klepon", "p6", {}},
+    {"onde", "p7", {.watcher_stops_countdown = true, .retry_stops_sound = false, .menu_stops_sound = false}},
+    {"semar", "p11", {.menu_stops_sound = false}},
+    {"lupis", "p7", {}},
+    {"getuk", "p6", {}},
+    {"kroket", "p7", {.retry_stops_sound = false, .menu_stops_sound = false}},
 };
 
 TEST(CookingFlow, KitchenTablesEndOnTheirFinishArrowAndDifferAsTheirGameDoes) {
+  ASSERT_TRUE(play::names_every_snack(kShapes, &GameShape::snack));
   for (const cooking::CookingGame& g : cooking::cooking_games(play::library())) {
     if (g.steps.empty()) continue;
     SCOPED_TRACE(cooking::scene_of(g));
-    const GameShape& want = kShapes[g.snack];
+    const std::string name = play::library().snacks[std::size_t(g.snack)].name;
+    const GameShape& want = *std::find_if(std::begin(kShapes), std::end(kShapes),
+                                          [&](const GameShape& s) { return s.snack == name; });
     EXPECT_EQ(int(g.steps.size()), cooking::step_count(g));
     EXPECT_EQ(g.steps.back().next_arrow, want.finish_arrow);
     EXPECT_EQ(g.flow.narration, want.flow.narration);

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "artwork/embedded.h"
 #include "artwork/loader.h"
 #include "shell/scene_table.h"
 
@@ -72,6 +77,44 @@ inline shell::Library library(const std::map<std::string, std::string>& scenes,
     add(artwork::scene_file(name), "scene: " + name + "\nlayers:\n" + (it == scenes.end() ? "  []\n" : it->second));
   }
   return artwork::load(files);
+}
+
+// The tests' own snack folders (tests/fixtures/snacks: pisang), by their
+// paths under assets/ ("snacks/pisang/snack.yaml").
+inline std::map<std::string, std::string> fixture_snack_files() {
+  namespace fs = std::filesystem;
+  const fs::path fixtures = fs::path(DAPUR_SOURCE_DIR) / "tests" / "fixtures";
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(fixtures / "snacks")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    files[fs::relative(entry.path(), fixtures).generic_string()] = text.str();
+  }
+  return files;
+}
+
+// The game's artwork and the tests' snack folders beside it, with `change`
+// applied to the folders' files first.
+inline shell::Library with_fixture_snacks(
+    const std::function<void(std::map<std::string, std::string>&)>& change = {}) {
+  static std::deque<std::string> keep;  // the library holds views of these
+  std::map<std::string, std::string> extra = fixture_snack_files();
+  if (change) change(extra);
+  std::vector<artwork::SourceFile> files;
+  for (const artwork::EmbeddedFile& f : artwork::embedded_files()) files.push_back({std::string(f.path), f.data});
+  for (auto& [path, text] : extra) {
+    keep.push_back(std::move(text));
+    files.push_back({path, keep.back()});
+  }
+  return artwork::load(files);
+}
+
+// The same, unchanged, loaded once.
+inline const shell::Library& game_with_fixture_snacks() {
+  static const shell::Library lib = with_fixture_snacks();
+  return lib;
 }
 
 }  // namespace fixture

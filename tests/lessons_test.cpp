@@ -15,8 +15,9 @@
 namespace {
 
 // Each lesson's controls and how its screens treat sound, as the game's
-// design gives them, snack by snack in the timeline's order.
+// design gives them, snack by snack.
 struct LessonControls {
+  const char* snack;
   const char* back;               // intro: back to the game list, narration cut
   const char* game_list;          // intro: to the game list, narration on
   const char* instructions;       // intro: to the instructions
@@ -27,31 +28,51 @@ struct LessonControls {
 };
 constexpr bool kStop = true, kGoOn = false;
 constexpr LessonControls kLessons[] = {
-    {"backl", "gl", "inslum", "backl2", kStop, kGoOn, true},
-    {"backb", "gl", "insbol", "backb2", kStop, kStop, false},
-    {"backc", "gl", "inscur", "backc2", kStop, kStop, false},
-    {"backce", "gl", "insnil", "backce2", kGoOn, kStop, false},
-    {"backle", "gl", "inskle", "backle2", kGoOn, kStop, false},
-    {"backo", "gl", "inson", "backo2", kGoOn, kStop, false},
-    {"backse", "gj", "inssemm", "bacsem2", kGoOn, kStop, false},
-    {"backlup", "gj", "inslup", "backlup2", kGoOn, kStop, false},
-    {"backget", "gh", "insget", "backget2", kGoOn, kStop, false},
-    {"backro", "gh", "inskro", "backro2", kGoOn, kStop, false},
+    {"lumpia", "backl", "gl", "inslum", "backl2", kStop, kGoOn, true},
+    {"bolu", "backb", "gl", "insbol", "backb2", kStop, kStop, false},
+    {"cucur", "backc", "gl", "inscur", "backc2", kStop, kStop, false},
+    {"cenil", "backce", "gl", "insnil", "backce2", kGoOn, kStop, false},
+    {"klepon", "backle", "gl", "inskle", "backle2", kGoOn, kStop, false},
+    {"onde", "backo", "gl", "inson", "backo2", kGoOn, kStop, false},
+    {"semar", "backse", "gj", "inssemm", "bacsem2", kGoOn, kStop, false},
+    {"lupis", "backlup", "gj", "inslup", "backlup2", kGoOn, kStop, false},
+    {"getuk", "backget", "gh", "insget", "backget2", kGoOn, kStop, false},
+    {"kroket", "backro", "gh", "inskro", "backro2", kGoOn, kStop, false},
 };
 
 const long long kNarration = platform::HeadlessPlatform::sound_length("audiobahan");
 
+// The design's row for the snack; null when the table has none.
+const LessonControls* lesson_of(const std::string& snack) {
+  for (const LessonControls& l : kLessons)
+    if (l.snack == snack) return &l;
+  return nullptr;
+}
+
+TEST(Lessons, TheDesignsTableHasARowForEverySnackOfTheGame) {
+  EXPECT_TRUE(play::names_every_snack(kLessons, &LessonControls::snack));
+}
+
+// One run of the lesson's tests for each snack of the game, in its order.
 struct LessonTest : ::testing::TestWithParam<int> {
   play::Session game;
   int snack = GetParam();
   std::string name{play::library().snacks[std::size_t(snack)].name};
-  const LessonControls& lesson = kLessons[snack];
+  const LessonControls& lesson = *lesson_row();
   const shell::SnackQuiz& key = play::library().snacks[std::size_t(snack)].quiz;
   std::string scorebox = "scorebox" + std::to_string(snack + 1);
   std::string timerbox = "timerbox" + std::to_string(snack + 1);
   std::string list = "game/" + std::to_string(play::library().snacks[std::size_t(snack)].game_list());
 
+  // A snack without its row in the design's table fails every test of it
+  // (SetUp stops each before its body).
+  const LessonControls* lesson_row() {
+    static const LessonControls none{};
+    const LessonControls* row = lesson_of(name);
+    return row ? row : &none;
+  }
   void SetUp() override {
+    ASSERT_NE(lesson_of(name), nullptr) << name << " has no row in the design's lesson table";
     game.ask("goto " + list);
     game.ask("click " + name + "2");  // the game list's snack control
   }
@@ -335,7 +356,8 @@ TEST_P(LessonTest, TimedOutScreenControlsGoWhereTheSnackHasThem) {
   EXPECT_EQ(game.sounds(), lesson.menu_to_intro ? "sounds audiobahan~:0" : "sounds");
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySnack, LessonTest, ::testing::Range(0, int(std::size(kLessons))), snack_name);
+INSTANTIATE_TEST_SUITE_P(EverySnack, LessonTest, ::testing::Range(0, int(play::library().snacks.size())),
+                         snack_name);
 
 // ---- roles belong to their quiz ---------------------------------------------------
 
@@ -351,11 +373,16 @@ TEST(Quiz, AnItemsRoleBelongsToItsQuiz) {
 }
 
 TEST(Quiz, KeysAreWellFormed) {
-  const int best[] = {180, 90, 80, 70, 70, 120, 120, 80, 80, 190};
-  ASSERT_EQ(play::library().snacks.size(), std::size(best));
-  for (std::size_t snack = 0; snack < std::size(best); ++snack) {
-    const shell::SnackQuiz& key = play::library().snacks[snack].quiz;
-    EXPECT_EQ(10 * int(key.correct.size()), best[snack]) << snack;
+  // Each quiz's best score, as the game's design gives it.
+  const struct {
+    const char* snack;
+    int best;
+  } best[] = {{"lumpia", 180}, {"bolu", 90},   {"cucur", 80}, {"cenil", 70}, {"klepon", 70},
+              {"onde", 120},   {"semar", 120}, {"lupis", 80}, {"getuk", 80}, {"kroket", 190}};
+  ASSERT_TRUE(play::names_every_snack(best, [](const auto& row) { return row.snack; }));
+  for (const auto& [snack, score] : best) {
+    const shell::SnackQuiz& key = play::library().snack(snack)->quiz;
+    EXPECT_EQ(10 * int(key.correct.size()), score) << snack;
     for (auto c : key.correct)
       for (auto d : key.distractors) EXPECT_NE(c, d) << "a name is right or wrong, never both";
   }

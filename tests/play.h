@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "artwork/loader.h"
+#include "shell/scene_table.h"
 #include "shell/snacks.h"
 #include "tools/drive/driver.h"
 
@@ -16,6 +21,55 @@ namespace play {
 inline const shell::Library& library() {
   static const shell::Library lib = artwork::load_embedded();
   return lib;
+}
+
+// The game's scenes as its design numbers them: 23 scenes, 156 screens. The
+// snacks' folders must make exactly this table (tests/artwork_test.cpp), and
+// what pins a screen's number to the design reads it from here. Everything
+// else counts what the library holds.
+inline const shell::Scene kDesignScenes[] = {
+    {"menu", 1, 4},           {"resep", 5, 6},           {"game", 11, 3},
+    {"lumpia", 14, 5},        {"masak lumpia", 19, 9},   {"bolu", 28, 5},
+    {"masak bolu", 33, 9},    {"cucur", 42, 5},          {"masak cucur", 47, 10},
+    {"cenil", 57, 5},         {"masak cenil", 62, 9},    {"klepon", 71, 5},
+    {"masak klepon", 76, 8},  {"onde", 84, 5},           {"masak onde", 89, 9},
+    {"semar", 98, 5},         {"masak semar", 103, 13},  {"lupis", 116, 5},
+    {"masak lupis", 121, 9},  {"getuk", 130, 5},         {"masak getuk", 135, 8},
+    {"kroket", 143, 5},       {"masak kroket", 148, 9},
+};
+inline const int kDesignScreens =
+    std::end(kDesignScenes)[-1].first_global + std::end(kDesignScenes)[-1].screens - 1;
+
+// The names of a library's snacks, in their order.
+inline std::vector<std::string> snack_names(const shell::Library& lib = library()) {
+  std::vector<std::string> names;
+  for (const shell::Snack& s : lib.snacks) names.push_back(s.name);
+  return names;
+}
+
+// A table of the design's with a row per snack names exactly the library's
+// snacks: every snack once, none left out and none the library lacks.
+inline ::testing::AssertionResult names_every_snack(const std::vector<std::string>& rows,
+                                                     const shell::Library& lib = library()) {
+  std::map<std::string, int> seen;
+  for (const std::string& r : rows) ++seen[r];
+  std::string wrong;
+  for (const shell::Snack& s : lib.snacks)
+    if (!seen.count(s.name)) wrong += " no row for " + s.name + ";";
+  for (const auto& [name, n] : seen) {
+    if (!lib.snack(name)) wrong += " a row for " + name + ", which is no snack of the game;";
+    if (n > 1) wrong += " " + std::to_string(n) + " rows for " + name + ";";
+  }
+  if (wrong.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the table's snacks are not the game's:" << wrong;
+}
+// The same for any table: `name_of` gives a row's snack (a member pointer or
+// a function).
+template <class Rows, class NameOf>
+::testing::AssertionResult names_every_snack(const Rows& rows, NameOf name_of, const shell::Library& lib = library()) {
+  std::vector<std::string> names;
+  for (const auto& row : rows) names.emplace_back(std::invoke(name_of, row));
+  return names_every_snack(names, lib);
 }
 
 struct Session {
@@ -65,15 +119,22 @@ inline std::string where(Session& game) {
 
 // Plays a snack's quiz to its won screen and presses masak, as a child
 // would; false unless that leads to the cooking game's first step.
-inline bool cook(Session& game, int snack) {
-  std::string name(library().snacks[std::size_t(snack)].name);
-  game.ask("goto game/" + std::to_string(library().snacks[std::size_t(snack)].game_list()));
-  game.ask("click " + name + "2");
+inline bool cook(Session& game, const shell::Snack& snack) {
+  game.ask("goto game/" + std::to_string(snack.game_list()));
+  game.ask("click " + snack.name + "2");
   game.ask("click mainkan");
-  for (auto item : library().snacks[std::size_t(snack)].quiz.correct) game.ask("click " + std::string(item));
+  for (const std::string& item : snack.quiz.correct) game.ask("click " + item);
   game.ask("frames 1");
   game.ask("click masak");
-  return where(game) == "masak " + name + "/1";
+  return where(game) == "masak " + snack.name + "/1";
+}
+// The snack by its place among the game's snacks, or by its name (false, and
+// a failure, when the game has no such snack).
+inline bool cook(Session& game, int snack) { return cook(game, library().snacks.at(std::size_t(snack))); }
+inline bool cook(Session& game, std::string_view snack) {
+  const shell::Snack* s = library().snack(snack);
+  if (!s) ADD_FAILURE() << "the game has no snack " << snack;
+  return s && cook(game, *s);
 }
 
 // A new game of the scene, then straight to one of its step screens.

@@ -61,14 +61,14 @@ TEST(RandomPlay, AnySequenceOfInputsKeepsTheGameOnAValidScreen) {
     std::string screen = game->screen();
     int global = std::stoi(screen.substr(screen.rfind(' ') + 1));
     ASSERT_GE(global, 1) << "after step " << step;
-    ASSERT_LE(global, 156) << "after step " << step;
+    ASSERT_LE(global, play::library().scenes.screen_count()) << "after step " << step;
     visited.insert(global);
     ASSERT_TRUE(game->stage().missing_names().empty())
         << screen << ": a script named " << game->stage().missing_names().front();
   }
   EXPECT_LE(ends, sessions);
-  // The wandering, with a few jumps, reaches nearly every screen.
-  EXPECT_GE(visited.size(), 140u);
+  // The wandering, with a few jumps, reaches nearly every screen: nine in ten.
+  EXPECT_GE(int(visited.size()), play::library().scenes.screen_count() * 9 / 10);
   std::cout << "visited " << visited.size() << " screens in " << sessions << " sessions\n";
 }
 

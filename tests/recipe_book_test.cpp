@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCard, RecipeBookTest, ::testing::ValuesIn(kCards),
                          [](const auto& info) { return std::string(info.param.snack); });
 
 TEST(RecipeBook, EverySnackOfTheGameHasItsCardInTheDesign) {
-  ASSERT_EQ(play::library().snacks.size(), std::size(kCards));
+  ASSERT_TRUE(play::names_every_snack(kCards, &RecipeCard::snack));
   for (const RecipeCard& c : kCards) {
     const shell::Snack* snack = play::library().snack(c.snack);
     ASSERT_NE(snack, nullptr) << c.snack;

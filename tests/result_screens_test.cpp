@@ -31,7 +31,7 @@ TEST(ResultScreens, TimedOutAndWonScreensOfQuizAndKitchenMatch) {
   int kitchens = 0;
   for (const cooking::CookingGame& g : cooking::cooking_games(play::library())) {
     std::string snack(play::library().snacks[std::size_t(g.snack)].name);
-    if (!play::library().kitchens.count(snack)) continue;  // its kitchen is not drawn yet
+    if (!play::library().kitchens.count(snack)) continue;
     ++kitchens;
     SCOPED_TRACE(snack);
     const int steps = cooking::step_count(g);
@@ -64,7 +64,7 @@ TEST(ResultScreens, TimedOutAndWonScreensOfQuizAndKitchenMatch) {
       EXPECT_EQ(pa.style.size, pb.style.size);
     }
   }
-  EXPECT_GE(kitchens, 6);
+  EXPECT_EQ(kitchens, int(play::library().snacks.size())) << "every snack's kitchen is drawn";
 }
 
 }  // namespace

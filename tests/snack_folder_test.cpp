@@ -5,56 +5,22 @@
 // a folder gets wrong is a loader error that points at the line.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "artwork/embedded.h"
 #include "artwork/loader.h"
+#include "tests/fixture.h"
 #include "tests/play.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path kFixtures = fs::path(DAPUR_SOURCE_DIR) / "tests" / "fixtures";
-
-// The fixture's files by their path under assets/ ("snacks/pisang/snack.yaml").
-std::map<std::string, std::string> fixture_files() {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(kFixtures / "snacks")) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    files[fs::relative(entry.path(), kFixtures).generic_string()] = text.str();
-  }
-  return files;
-}
-
-// The game's artwork and the fixture's folder, with `change` applied to the
-// fixture's files first.
-shell::Library with_fixture(const std::function<void(std::map<std::string, std::string>&)>& change = {}) {
-  static std::deque<std::string> keep;
-  std::map<std::string, std::string> extra = fixture_files();
-  if (change) change(extra);
-  std::vector<artwork::SourceFile> files;
-  for (const artwork::EmbeddedFile& f : artwork::embedded_files()) files.push_back({std::string(f.path), f.data});
-  for (auto& [path, text] : extra) {
-    keep.push_back(std::move(text));
-    files.push_back({path, keep.back()});
-  }
-  return artwork::load(files);
-}
+using fixture::with_fixture_snacks;
 
 struct FixtureSnack : ::testing::Test {
   static const shell::Library& library() {
-    static const shell::Library lib = with_fixture();
-    return lib;
+    return fixture::game_with_fixture_snacks();
   }
   play::Session game{library()};
   std::string ask(const std::string& command) { return game.ask(command); }
@@ -117,6 +83,20 @@ TEST_F(FixtureSnack, PlaysFromItsGameListThroughItsQuizAndKitchenToTheWonScreen)
   EXPECT_EQ(ask("sounds").rfind("sounds winning", 0), 0u) << ask("sounds");
 }
 
+// A table of the design's with a row per snack fails the tests once the
+// game has a snack the table leaves out, names one twice or names one the
+// game lacks.
+TEST_F(FixtureSnack, ADesignTableMustNameEverySnackOnce) {
+  std::vector<std::string> rows = play::snack_names();
+  EXPECT_TRUE(play::names_every_snack(rows));
+  EXPECT_FALSE(play::names_every_snack(rows, library())) << "the new snack has no row";
+  rows.push_back(library().snacks.back().name);
+  EXPECT_TRUE(play::names_every_snack(rows, library()));
+  EXPECT_FALSE(play::names_every_snack(rows)) << "a row for a snack the game lacks";
+  rows.push_back(rows.front());
+  EXPECT_FALSE(play::names_every_snack(rows, library())) << "a snack with two rows";
+}
+
 TEST_F(FixtureSnack, OpensItsRecipeCardFromItsList) {
   for (const char* tap : {"click resep1", "click beras1", "click pisang"}) ASSERT_EQ(ask(tap), "") << tap;
   ASSERT_EQ(where(), "resep/5");
@@ -133,6 +113,9 @@ TEST(FixtureSnackErrors, WhatAFolderGetsWrongFailsWhereItIsWritten) {
     text.replace(text.find(from), from.size(), to);
   };
   const std::string snack = "snacks/pisang/snack.yaml", kitchen = "snacks/pisang/kitchen.yaml";
+  // The fixture's place: after every snack of the game.
+  const std::string next = std::to_string(play::library().snacks.size() + 1);
+  const std::string order = "order: " + next;
   struct Case {
     const char* what;
     std::function<void(Files&)> change;
@@ -146,9 +129,10 @@ TEST(FixtureSnackErrors, WhatAFolderGetsWrongFailsWhereItIsWritten) {
       {"a kitchen without its snack", [&](Files& f) { f.erase(snack); },
        kitchen + ":1: a kitchen without its snack"},
       {"a snack without its kitchen", [&](Files& f) { f.erase(kitchen); }, snack + ":1: a snack without its kitchen"},
-      {"a gap in the order", [&](Files& f) { replace(f, snack, "order: 11", "order: 12"); },
-       snack + ":5: the snacks' orders run 1, 2, 3 ... without a gap: expected 11"},
-      {"another snack's order", [&](Files& f) { replace(f, snack, "order: 11", "order: 3"); },
+      {"a gap in the order",
+       [&](Files& f) { replace(f, snack, order, "order: " + std::to_string(play::library().snacks.size() + 2)); },
+       snack + ":5: the snacks' orders run 1, 2, 3 ... without a gap: expected " + next},
+      {"another snack's order", [&](Files& f) { replace(f, snack, order, "order: 3"); },
        ": order 3 is "},
       {"an unknown category", [&](Files& f) { replace(f, snack, "category: beras", "category: buah"); },
        snack + ":8: category must be tepung, beras or umbi"},
@@ -158,7 +142,7 @@ TEST(FixtureSnackErrors, WhatAFolderGetsWrongFailsWhereItIsWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     try {
-      with_fixture(c.change);
+      with_fixture_snacks(c.change);
       ADD_FAILURE() << "loaded";
     } catch (const artwork::ArtworkError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();

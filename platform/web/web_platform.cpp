@@ -4,19 +4,17 @@
 #include <cmath>
 #include <limits>
 
-namespace platform {
+#include "shell/stage.h"
 
-namespace {
-constexpr int kWidth = 1280, kHeight = 720;  // the stage, in units
-}  // namespace
+namespace platform {
 
 Letterbox Letterbox::fit(int w, int h) {
   Letterbox b;
   b.w = w, b.h = h;
   if (w <= 0 || h <= 0) return b;
-  b.scale = std::min(double(w) / kWidth, double(h) / kHeight);
-  b.ox = std::floor((w - kWidth * b.scale) / 2);
-  b.oy = std::floor((h - kHeight * b.scale) / 2);
+  b.scale = std::min(w / shell::kStageUnitsWide, h / shell::kStageUnitsHigh);
+  b.ox = std::floor((w - shell::kStageUnitsWide * b.scale) / 2);
+  b.oy = std::floor((h - shell::kStageUnitsHigh * b.scale) / 2);
   return b;
 }
 
