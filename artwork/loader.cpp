@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <map>
@@ -115,6 +116,8 @@ struct Context {
   const shell::Library* lib = nullptr;  // its pictures, for keyed layers' natural sizes
   // In a scene: the snacks' buttons that a layer {snacks: game_button} stands for.
   const std::map<std::string, std::vector<Placement>>* snack_buttons = nullptr;
+  // In a scene: where the symbols that its layers make go (the stickers).
+  std::map<std::string, Symbol, std::less<>>* symbols = nullptr;
 };
 
 int as_int(const std::string& file, const YamlNode& n, const char* what) {
@@ -366,18 +369,19 @@ const BesideButtons kBesideButtons[] = {
 
 void place_beside_buttons(const Context& cx, const BesideButtons& kind, const SourceLoc& at,
                           std::vector<Placement>& out) {
+  // Whether they fit on the stage and clear of the list's other controls is
+  // checked with the snacks' buttons (check_snack_buttons).
   auto buttons = cx.snack_buttons->find(kind.buttons);
   if (buttons == cx.snack_buttons->end() || !cx.lib)
     fail(at, std::string("this scene has no ") + kind.buttons + "s for {snacks: " + kind.layer + "}");
   constexpr double kGap = 12, kApart = 1;
   std::vector<shell::Rect> boxes;
-  double width = -kGap, height = 0;
+  double width = -kGap;
   for (const auto& [prefix, symbol] : kind.rows) {
     const Symbol* s = cx.lib->symbol(symbol);
     if (!s) fail(at, std::string("no symbol named '") + symbol + "'");
     boxes.push_back(drawn_box(*cx.lib, *s));
     width += boxes.back().r - boxes.back().l + kGap;
-    height = std::max(height, boxes.back().b - boxes.back().t);
   }
   for (const Placement& button : buttons->second) {
     const Symbol* face = cx.lib->symbol(button.ref);
@@ -386,14 +390,12 @@ void place_beside_buttons(const Context& cx, const BesideButtons& kind, const So
     const std::string snack = button.name.substr(0, button.name.size() - kind.suffix.size());
     double x = kind.below ? (box.l + box.r - width) / 2 : box.r + kApart;
     const double y = kind.below ? box.b + kApart : box.t;
-    if (x + width > shell::kStageUnitsWide || y + height > shell::kStageUnitsHigh)
-      fail(button.where, "no room on the stage beside " + button.name + " for {snacks: " + kind.layer + "}");
     for (std::size_t i = 0; i < kind.rows.size(); ++i) {
       Placement p = button;
       p.type = PlacementType::Symbol;
       p.name = kind.rows[i].first + snack;
       p.ref = kind.rows[i].second;
-      p.where = at;
+      p.where = button.where;  // the snack's own: the checks of its buttons cover it
       p.x = x - boxes[i].l;
       p.y = y - boxes[i].t;
       p.w = p.h = 0;
@@ -403,23 +405,62 @@ void place_beside_buttons(const Context& cx, const BesideButtons& kind, const So
   }
 }
 
-// {snacks: stickers, at: [X, Y], columns: N, step: [DX, DY]}: each snack's
-// sticker (stiker_<snack>, grey on frame 1, in colour on frame 2) in the
-// snacks' order, row by row from X, Y.
+// A snack's sticker in the sticker book: its dish in grey (frame 1) until it
+// is cooked, then in colour (frame 2), with its name under it; `scale` 1 is
+// a cell of 200 x 200.
+Symbol sticker(const shell::Snack& snack, double scale) {
+  Symbol s;
+  s.name = "stiker_" + snack.name;
+  s.frames = 2;
+  s.stops = {1, 2};
+  s.where = {snack.file, 1};
+  for (int frame : {1, 2}) {
+    Placement dish;
+    dish.ref = "dish_" + snack.name + (frame == 1 ? "_abu" : "");
+    dish.x = 8 * scale, dish.y = 8 * scale, dish.w = 184 * scale, dish.h = 138 * scale;
+    dish.first = dish.last = frame;
+    dish.where = s.where;
+    s.placements.push_back(std::move(dish));
+  }
+  Placement name;
+  name.type = PlacementType::Label;
+  name.text = snack.title;
+  name.x = 0, name.y = 148 * scale, name.w = 200 * scale, name.h = 46 * scale;
+  name.style.size = 24 * scale;
+  name.style.bold = true;
+  name.first = 1, name.last = 2;
+  name.where = s.where;
+  s.placements.push_back(std::move(name));
+  return s;
+}
+
+// {snacks: stickers, at: [X, Y], columns: N, step: [DX, DY], within: [W, H]}:
+// each snack's sticker (stiker_<snack>) in the snacks' order, row by row from
+// X, Y. More snacks than fit in W x H make every sticker smaller, with more
+// to a row, so that a new snack always finds its place in the book.
 void place_stickers(const Context& cx, const YamlNode& n, std::vector<Placement>& out) {
-  if (!cx.lib) fail(loc(cx.file, n), "stickers stand on a scene");
+  if (!cx.lib || !cx.symbols) fail(loc(cx.file, n), "stickers stand on a scene");
   const auto [x, y] = as_pair(cx.file, n["at"], "at");
   const auto [dx, dy] = as_pair(cx.file, n["step"], "step");
-  const int columns = as_int(cx.file, n["columns"], "columns");
-  if (columns < 1) fail(loc(cx.file, n["columns"]), "columns must be 1 or more");
+  const auto [w, h] = as_pair(cx.file, n["within"], "within");
+  int columns = as_int(cx.file, n["columns"], "columns");
+  if (columns < 1 || dx <= 0 || dy <= 0) fail(loc(cx.file, n), "stickers need columns and a step above 0");
+  const int count = int(cx.lib->snacks.size());
+  double scale = 1;
+  while (count > 0 && std::ceil(double(count) / columns) * dy * scale > h) {
+    scale *= 0.9;
+    columns = std::max(columns, int(w / (dx * scale)));
+  }
   int i = 0;
   for (const shell::Snack& snack : cx.lib->snacks) {
+    if (cx.lib->picture("dish_" + snack.name) && cx.lib->picture("dish_" + snack.name + "_abu"))
+      (*cx.symbols)["stiker_" + snack.name] = sticker(snack, scale);
     Placement p;
     p.type = PlacementType::Symbol;
     p.name = p.ref = "stiker_" + snack.name;
     p.where = loc(cx.file, n);
-    p.x = x + (i % columns) * dx;
-    p.y = y + (i / columns) * dy;
+    p.x = x + (i % columns) * dx * scale;
+    p.y = y + (i / columns) * dy * scale;
     p.first = 1;
     p.last = cx.frames;
     if (const YamlNode span = n[cx.span_key]) read_span(cx, span, p);
@@ -553,6 +594,7 @@ void read_scene(const SourceFile& f, shell::Library& lib, const SnackButtons& bu
   if (scene_file(name) != f.path) fail(at, "scene '" + name + "' belongs in " + scene_file(name));
   if (!seen.insert(name).second) fail(at, "scene '" + name + "' is given twice");
   Context cx{f.path, "screens", scene->screens, &lib};
+  cx.symbols = &lib.symbols;
   auto own = buttons.find(name);
   static const std::map<std::string, std::vector<Placement>> kNone;
   cx.snack_buttons = own == buttons.end() ? &kNone : &own->second;
@@ -562,34 +604,6 @@ void read_scene(const SourceFile& f, shell::Library& lib, const SnackButtons& bu
     p.last += scene->first_global - 1;
     lib.stage.placements.push_back(std::move(p));
   }
-}
-
-// A snack's sticker in the sticker book: its dish in grey (frame 1) until it
-// is cooked, then in colour (frame 2), with its name under it.
-Symbol sticker(const shell::Snack& snack) {
-  Symbol s;
-  s.name = "stiker_" + snack.name;
-  s.frames = 2;
-  s.stops = {1, 2};
-  s.where = {snack.file, 1};
-  for (int frame : {1, 2}) {
-    Placement dish;
-    dish.ref = "dish_" + snack.name + (frame == 1 ? "_abu" : "");
-    dish.x = 8, dish.y = 8, dish.w = 184, dish.h = 138;
-    dish.first = dish.last = frame;
-    dish.where = s.where;
-    s.placements.push_back(std::move(dish));
-  }
-  Placement name;
-  name.type = PlacementType::Label;
-  name.text = snack.title;
-  name.x = 0, name.y = 148, name.w = 200, name.h = 46;
-  name.style.size = 24;
-  name.style.bold = true;
-  name.first = 1, name.last = 2;
-  name.where = s.where;
-  s.placements.push_back(std::move(name));
-  return s;
 }
 
 // Every snack's own file and its kitchen's table, paired by folder and put in
@@ -633,11 +647,6 @@ SnackButtons read_snacks(const std::vector<SourceFile>& files, shell::Library& l
     lib.snacks.push_back(std::move(f->snack));
   }
   lib.scenes = shell::SceneTable(lib.snacks);
-  // A snack drawn in colour and in grey has a sticker; the sticker book
-  // names each snack's, so one without its grey dish is reported there.
-  for (const shell::Snack& snack : lib.snacks)
-    if (lib.picture("dish_" + snack.name) && lib.picture("dish_" + snack.name + "_abu"))
-      lib.symbols.emplace("stiker_" + snack.name, sticker(snack));
   return buttons;
 }
 

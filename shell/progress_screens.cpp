@@ -301,6 +301,18 @@ void install_progress_screens(Game& game) {
                                 {"tanggalsertifikat", Kind::Text},
                                 {"backsertifikat", Kind::Control}});
 
+  // The stars a finished quiz or kitchen earned, on its won screen.
+  const std::vector<Snack>& snacks = s.library().snacks;
+  for (std::size_t i = 0; i < snacks.size(); ++i) {
+    const Snack& snack = snacks[i];
+    auto show_earned = [&game](const GameRecord& record) {
+      if (Element* stars = game.stage().find_quiet("bintangdapat")) game.stage().stop_on(stars, 1 + record.stars);
+    };
+    s.add_entry_script(*scenes.global_number(snack.name, 4), [&game, i, show_earned] { show_earned(game.state().quiz[i]); });
+    s.add_entry_script(*scenes.global_number(snack.kitchen_scene(), snack.steps + 1),
+                       [&game, i, show_earned] { show_earned(game.state().cooking[i]); });
+  }
+
   const Scene* lists = scenes.find("game");
   for (int n = 1; n <= lists->screens; ++n) s.add_entry_script(lists->first_global + n - 1, [&game] { show_list_stars(game); });
   const Scene* recipes = scenes.find("resep");

@@ -50,17 +50,19 @@ TEST(Artwork, ScenesTableCoversTheTimelineWithoutGaps) {
 // for scene: every screen keeps its global number, both ways.
 TEST(Artwork, TheSnacksMakeTheDesignsSceneTable) {
   const auto made = play::library().scenes.scenes();
-  ASSERT_EQ(made.size(), std::size(play::kDesignScenes));
-  for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i], play::kDesignScenes[i]) << made[i].name;
-  EXPECT_EQ(play::library().scenes.screen_count(), play::kDesignScreens);
-  for (const shell::Scene& s : play::kDesignScenes)
+  std::vector<shell::Scene> wanted(std::begin(play::kDesignScenes), std::end(play::kDesignScenes));
+  wanted.insert(wanted.end(), std::begin(play::kScenesAfterTheDesigns), std::end(play::kScenesAfterTheDesigns));
+  ASSERT_EQ(made.size(), wanted.size());
+  for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i], wanted[i]) << made[i].name;
+  EXPECT_EQ(play::library().scenes.screen_count(), wanted.back().first_global + wanted.back().screens - 1);
+  for (const shell::Scene& s : wanted)
     for (int n = 1; n <= s.screens; ++n) {
       const int global = s.first_global + n - 1;
       EXPECT_EQ(play::library().scenes.global_number(s.name, n), global) << s.name << "/" << n;
       EXPECT_EQ(shell::to_string(play::library().scenes.address_of(global)), s.name + "/" + std::to_string(n));
     }
-  const shell::Scene& last = std::end(play::kDesignScenes)[-1];
-  EXPECT_FALSE(play::library().scenes.global_number(last.name, last.screens + 1)) << "no screen after the design's last";
+  const shell::Scene& last = wanted.back();
+  EXPECT_FALSE(play::library().scenes.global_number(last.name, last.screens + 1)) << "no screen after the last";
 }
 
 TEST(Artwork, BadDataFailsWithTheFileAndLineAtFault) {

@@ -39,6 +39,12 @@ inline const shell::Scene kDesignScenes[] = {
 };
 inline const int kDesignScreens =
     std::end(kDesignScenes)[-1].first_global + std::end(kDesignScenes)[-1].screens - 1;
+// The screens the game added after the design's, in their order: who is
+// playing and a new player, the sticker book and its certificate.
+inline const shell::Scene kScenesAfterTheDesigns[] = {
+    {"pemain", kDesignScreens + 1, 2},
+    {"koleksi", kDesignScreens + 3, 2},
+};
 
 // The names of a library's snacks, in their order.
 inline std::vector<std::string> snack_names(const shell::Library& lib = library()) {

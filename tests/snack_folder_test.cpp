@@ -34,16 +34,25 @@ TEST_F(FixtureSnack, ComesAfterEverySnackOfTheGameWithItsOwnScenes) {
   ASSERT_EQ(lib.snacks.size(), game.snacks.size() + 1);
   const shell::Snack& pisang = lib.snacks.back();
   EXPECT_EQ(pisang.steps, 3);
-  // The game's own screens keep their numbers; the new snack's follow them.
-  for (const shell::Scene& s : game.scenes.scenes()) EXPECT_EQ(*lib.scenes.find(s.name), s) << s.name;
+  // The design's screens keep their numbers; the new snack's follow them,
+  // and the screens the game added after the design's follow those.
+  for (const shell::Scene& s : play::kDesignScenes) EXPECT_EQ(*lib.scenes.find(s.name), s) << s.name;
   const shell::Scene* lesson = lib.scenes.find(pisang.name);
   const shell::Scene* kitchen = lib.scenes.find(pisang.kitchen_scene());
   ASSERT_TRUE(lesson && kitchen);
-  EXPECT_EQ(lesson->first_global, game.scenes.screen_count() + 1);
+  EXPECT_EQ(lesson->first_global, play::kDesignScreens + 1);
   EXPECT_EQ(lesson->screens, shell::kLessonScreens);
   EXPECT_EQ(kitchen->first_global, lesson->first_global + lesson->screens);
   EXPECT_EQ(kitchen->screens, pisang.steps + 2);
-  EXPECT_EQ(lib.scenes.screen_count(), kitchen->first_global + kitchen->screens - 1);
+  int next = kitchen->first_global + kitchen->screens;
+  for (const shell::Scene& later : play::kScenesAfterTheDesigns) {
+    const shell::Scene* s = lib.scenes.find(later.name);
+    ASSERT_TRUE(s) << later.name;
+    EXPECT_EQ(s->first_global, next) << later.name;
+    EXPECT_EQ(s->screens, later.screens) << later.name;
+    next += s->screens;
+  }
+  EXPECT_EQ(lib.scenes.screen_count(), next - 1);
 }
 
 TEST_F(FixtureSnack, PlaysFromItsGameListThroughItsQuizAndKitchenToTheWonScreen) {
