@@ -400,11 +400,18 @@ TEST(ProgressStore, AKillAtAnyMomentLosesNoFlushedGame) {
   const unsigned seed = device();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  // Right at the start (the file being made), early, and in the middle of play.
-  const int ranges[][2] = {{0, 0}, {0, 15}, {15, 80}, {80, 300}, {80, 300}, {200, 600}};
-  for (const auto& range : ranges) {
-    int delay_ms = std::uniform_int_distribution<int>(range[0], range[1])(random);
-    SCOPED_TRACE("killed after " + std::to_string(delay_ms) + " ms");
+  // Right at the start (the file being made), early, in the middle of play,
+  // and right after a game's flush returned (the moment a flush that
+  // returns too soon would lose it).
+  struct Run {
+    int from, to;
+    bool after_a_flush;  // the range counts flushed games, else milliseconds
+  };
+  const Run runs[] = {{0, 0, false}, {0, 15, false},  {15, 80, false}, {80, 300, false},
+                      {1, 20, true}, {20, 400, true}, {400, 3000, true}};
+  for (const Run& run : runs) {
+    int at = std::uniform_int_distribution<int>(run.from, run.to)(random);
+    SCOPED_TRACE("killed after " + std::to_string(at) + (run.after_a_flush ? " flushed games" : " ms"));
     Scratch scratch;
     int pipe_fds[2];
     ASSERT_EQ(::pipe(pipe_fds), 0);
@@ -423,12 +430,16 @@ TEST(ProgressStore, AKillAtAnyMomentLosesNoFlushedGame) {
       ::_exit(0);
     }
     ::close(pipe_fds[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    int flushed = 0, i = 0;
+    if (run.after_a_flush) {
+      while (flushed < at && ::read(pipe_fds[0], &i, sizeof i) == sizeof i) flushed = i + 1;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(at));
+    }
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself";
-    int flushed = 0, i = 0;
     while (::read(pipe_fds[0], &i, sizeof i) == sizeof i) flushed = i + 1;
     ::close(pipe_fds[0]);
 
@@ -447,7 +458,8 @@ TEST(ProgressStore, AKillAtAnyMomentLosesNoFlushedGame) {
     if (fs::exists(scratch.file())) {
       EXPECT_EQ(integrity(scratch.file()), "ok");
     }
-    std::printf("killed after %d ms: %d flushed, %zu in the file\n", delay_ms, flushed, read.attempts.size());
+    std::printf("killed after %d%s: %d flushed, %zu in the file\n", at, run.after_a_flush ? " games" : " ms", flushed,
+                read.attempts.size());
   }
 }
 
@@ -491,6 +503,22 @@ TEST(ProgressStore, AnUnreadableFileIsSetAsideAndPlayStartsAfresh) {
          make_progress_file(folder, 1500 + int(seed % 100));
          ASSERT_FALSE(fs::exists(folder / "progress.sqlite-wal"));
          fs::resize_file(folder / "progress.sqlite", fs::file_size(folder / "progress.sqlite") / 2);
+       }},
+      {"a damaged index, its tables still readable",
+       [](const fs::path& folder, unsigned seed) {
+         make_progress_file(folder, 400);
+         int page = 0, page_size = 0;
+         {
+           Db db(folder / "progress.sqlite");
+           page = std::stoi(db.one("SELECT rootpage FROM sqlite_master WHERE name = 'attempts_by_game'"));
+           page_size = std::stoi(db.one("PRAGMA page_size"));
+         }
+         ASSERT_FALSE(fs::exists(folder / "progress.sqlite-wal"));
+         std::fstream file(folder / "progress.sqlite", std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(std::streamoff(page - 1) * page_size);
+         std::string junk = random_bytes(std::size_t(page_size), seed);
+         junk[0] = 0x0a;  // still a leaf page of an index, its cells wrong
+         file.write(junk.data(), std::streamsize(junk.size()));
        }},
       {"a file of a newer game",
        [](const fs::path& folder, unsigned seed) {
