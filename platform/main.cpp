@@ -14,6 +14,7 @@
 #include "artwork/built_in.h"
 #include "platform/machine_probes.h"
 #include "platform/sdl_platform.h"
+#include "progress/sqlite_store.h"
 #include "shell/game.h"
 #include "shell/scene_table.h"
 
@@ -35,13 +36,16 @@ int main(int, char*[]) {
   // The artwork is read, and the title's pictures are rasterised for a
   // window of the stage's size, on other threads while this one opens the
   // window: the title shows as soon as the window can show it.
+  // The player's progress is opened there too (its file, in the folder the
+  // environment names).
   struct Loaded {
     shell::Library library;
     std::vector<platform::Renderer::PictureKey> title_keys;
     std::vector<platform::Renderer::Packed> title_pictures;
+    std::unique_ptr<shell::ProgressStore> progress;
   };
   std::future<Loaded> loading = std::async(std::launch::async, [] {
-    Loaded loaded{artwork::load_built_in(), {}, {}};
+    Loaded loaded{artwork::load_built_in(), {}, {}, progress::open_progress_store(progress::process_environment())};
     if (auto title = loaded.library.scenes.global_number("menu", 1)) {
       loaded.title_keys = platform::Renderer::screen_pictures(loaded.library, *title, 1.0);
       const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 7u) - 1;
@@ -68,7 +72,7 @@ int main(int, char*[]) {
   window.take_pictures(loaded->title_keys, std::move(loaded->title_pictures), 1.0);
   const shell::Library& library = loaded->library;
 
-  shell::Game game(library, window);
+  shell::Game game(library, window, loaded->progress.get());
   window.attach(game);
   app::install_scripts(game);
   game.start();

@@ -3,11 +3,14 @@
 // as the window, on a virtual clock that starts at 0.
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <iostream>
 #include <string>
 
 #include "artwork/built_in.h"
+#include "progress/sqlite_store.h"
 #include "tools/drive/driver.h"
 
 namespace {
@@ -36,7 +39,11 @@ int main() {
   std::ios::sync_with_stdio(false);
   try {
     shell::Library library = artwork::load_built_in();
-    drive::Driver driver(library, shot_from_module());
+    // Progress in memory, so that runs stay apart, unless a folder is named.
+    std::unique_ptr<shell::ProgressStore> progress;
+    if (const char* folder = std::getenv("DAPUR_DATA_DIR"); folder && *folder)
+      progress = progress::open_progress_store(std::filesystem::path(folder));
+    drive::Driver driver(library, shot_from_module(), progress.get());
     std::string line;
     while (std::getline(std::cin, line)) {
       if (!driver.run(line, std::cout)) break;
