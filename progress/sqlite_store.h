@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "progress/data_folder.h"
+#include "progress/notices.h"
 #include "shell/progress.h"
 
 struct sqlite3;
@@ -39,9 +40,6 @@ namespace progress {
 // newer one is set aside as unreadable.
 int schema_version();
 
-inline constexpr const char* kCannotSaveNotice =
-    "Kemajuan tidak bisa disimpan di komputer ini. Permainan tetap bisa dimainkan, "
-    "tetapi kemajuan akan hilang saat permainan ditutup.";
 // The notice for a file that was set aside; `aside` is where it went.
 std::string unreadable_notice(const std::filesystem::path& aside);
 

@@ -60,6 +60,13 @@ void reading_order(std::vector<Spot>& spots) {
   }
 }
 
+// Controls that a screen gained later than its own come after its own, so
+// that Tab reaches the screen's controls as it always did.
+template <class Names>
+void put_last(std::vector<Spot>& spots, const Names& last) {
+  std::stable_partition(spots.begin(), spots.end(), [&](const Spot& s) { return !s.e || !last.count(s.e->name()); });
+}
+
 }  // namespace
 
 std::vector<Element*> Stage::focus_order() const {
@@ -68,6 +75,7 @@ std::vector<Element*> Stage::focus_order() const {
     if (e->alive_ && (e->has_binding(Event::Click) || e->has_binding(Event::Press)) && on_view(*e) && reachable(*e))
       spots.push_back({e, box(*e)});
   reading_order(spots);
+  put_last(spots, focus_last_);
   std::vector<Element*> out;
   for (const Spot& s : spots) out.push_back(s.e);
   return out;
@@ -95,6 +103,7 @@ void Stage::move_focus(int step) {
       for (Element* e : order) spots.push_back({e, box(*e)});
       spots.push_back({nullptr, focus_box_});
       reading_order(spots);
+      put_last(spots, focus_last_);
       long gone = long(std::find_if(spots.begin(), spots.end(), [](const Spot& s) { return !s.e; }) - spots.begin());
       long n = long(spots.size());
       long i = ((gone + step) % n + n) % n;

@@ -127,6 +127,8 @@ ProgressBook::Added ProgressBook::add_player(std::string name, std::string pictu
   if (name.empty()) name = chosen->name;
   std::optional<int> letters = utf8_letters(name);
   if (!letters) return {nullptr, "nama harus berupa teks UTF-8"};
+  if (std::any_of(name.begin(), name.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; }))
+    return {nullptr, "nama tidak boleh berisi tanda kendali (baris baru, tab)"};
   if (*letters > kMaxNameLetters)
     return {nullptr, "nama terlalu panjang (paling banyak " + std::to_string(kMaxNameLetters) + " huruf)"};
   if (int(snapshot_.players.size()) >= kMaxPlayers)

@@ -170,7 +170,7 @@ class ProgressBook {
 
   // Makes a player and chooses it. An empty name takes the picture's own;
   // the answer is an error, in Indonesian, for a name over kMaxNameLetters
-  // letters or not UTF-8, a picture not among kPlayerPictures, or a class
+  // letters, not UTF-8 or holding a control character, a picture not among kPlayerPictures, or a class
   // that is full.
   struct Added {
     const PlayerCard* player = nullptr;

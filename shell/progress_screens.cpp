@@ -268,6 +268,8 @@ void install_progress_screens(Game& game) {
   auto notices = std::make_shared<std::vector<std::string>>();
   auto players = std::make_shared<PlayerScreens>();
 
+  // The title's own controls keep their places in Tab's order; these follow.
+  for (const char* added : {"pemainjudul", "koleksijudul", "pesan"}) s.focus_after_the_rest(added);
   const int title = *scenes.global_number("menu", 1);
   s.add_entry_script(title, [&game, notices] { enter_title_corner(game, notices); });
   s.declare_needs(title, {{"pemainjudul", Kind::Clip}, {"wajahpemain", Kind::Clip}, {"namapemain", Kind::Text},

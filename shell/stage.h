@@ -128,6 +128,8 @@ class Stage {
   // wraps round; a screen change clears the focus. When the focused control
   // goes (a taken ingredient hides), the next move starts from where it stood.
   std::vector<Element*> focus_order() const;
+  // Tab reaches a control of this name after every other control on view.
+  void focus_after_the_rest(std::string name) { focus_last_.insert(std::move(name)); }
   // The focused control while it is on view; null otherwise.
   Element* focused() const;
   void focus_next();
@@ -194,6 +196,7 @@ class Stage {
   std::shared_ptr<Element> root_;
   std::map<int, EntryScript> entry_scripts_;
   unsigned long screen_entries_ = 0;  // screens entered so far
+  std::set<std::string, std::less<>> focus_last_;
   std::map<int, std::vector<Need>> needs_;
   std::map<std::string, std::map<int, FrameAction>, std::less<>> frame_actions_;
 

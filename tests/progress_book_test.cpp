@@ -69,6 +69,8 @@ TEST(ProgressBook, RefusesANameTooLongNotUtf8AnUnknownPictureAndAFullClass) {
   EXPECT_EQ(book.current().name, longest + "\xf0\x9f\x8d\xa9");
   EXPECT_FALSE(book.add_player(longest + "bc", "pemain_rusa").player);
   EXPECT_FALSE(book.add_player("Ani\xff", "pemain_rusa").player);
+  EXPECT_FALSE(book.add_player("Ani\nBudi", "pemain_rusa").player);
+  EXPECT_FALSE(book.add_player("Ani\tBudi", "pemain_rusa").player);
   EXPECT_FALSE(book.add_player("Ani", "pemain_naga").player);
   EXPECT_EQ(book.players().size(), 2u);
   while (int(book.players().size()) < shell::kMaxPlayers)

@@ -25,4 +25,7 @@ mergeInto(LibraryManager.library, {
   dapur_end_frame: function () { Module.page.endFrame(); },
   dapur_cursor: function (hand) { Module.page.cursor(hand); },
   dapur_ended: function (code) { Module.page.ended(code); },
+  dapur_keep: function (record) { return Module.page.keep(UTF8ToString(record)) ? 1 : 0; },
+  dapur_wall_now: function () { return Date.now(); },
+  dapur_utc_offset: function (at) { return -new Date(at).getTimezoneOffset(); },
 });

@@ -12,6 +12,7 @@
 #include "app/scripts.h"
 #include "artwork/pack.h"
 #include "platform/web/web_platform.h"
+#include "progress/journal_store.h"
 #include "shell/game.h"
 #include "shell/number_text.h"
 
@@ -33,6 +34,9 @@ void dapur_ring(double x, double y, double w, double h, double radius, double wi
 void dapur_end_frame();
 void dapur_cursor(int hand);
 void dapur_ended(int code);
+int dapur_keep(const char* record);
+double dapur_wall_now();
+int dapur_utc_offset(double at_ms);
 }
 
 namespace {
@@ -78,9 +82,13 @@ struct Running {
   JsPage page;
   shell::Library library;
   std::unique_ptr<platform::WebPlatform> platform;
+  std::unique_ptr<progress::JournalStore> progress;
   std::unique_ptr<shell::Game> game;
 };
 Running* g = nullptr;
+// The progress journal the page read from the browser's storage, until the game starts.
+std::vector<std::string> g_records;
+bool g_storage = false;
 std::string g_answer;  // what the last question to the game answered, for the page
 
 platform::WebPlatform::PointerKind kind_of(int touch) {
@@ -90,6 +98,23 @@ platform::WebPlatform::PointerKind kind_of(int touch) {
 }  // namespace
 
 extern "C" {
+
+// Before web_start: the progress journal's records, one a line, as the
+// browser's storage gave them back, and whether that storage keeps more.
+EMSCRIPTEN_KEEPALIVE void web_progress(const char* records, int storage) {
+  g_records.clear();
+  g_storage = storage != 0;
+  std::string_view all = records ? records : "";
+  while (!all.empty()) {
+    const std::size_t end = std::min(all.find('\n'), all.size());
+    g_records.emplace_back(all.substr(0, end));
+    all.remove_prefix(std::min(end + 1, all.size()));
+  }
+}
+// The storage refused a record after it was handed over.
+EMSCRIPTEN_KEEPALIVE void web_cannot_save() {
+  if (g && g->progress) g->progress->cannot_save();
+}
 
 // The pack's bytes (the page frees them after); the page says whether it may
 // sound before a tap. 0 when the game is running; otherwise the page shows
@@ -106,7 +131,12 @@ EMSCRIPTEN_KEEPALIVE int web_start(const char* bytes, int length, int sound_allo
   g->library = std::move(pack->library);
   g->platform = std::make_unique<platform::WebPlatform>(g->page, std::move(pack->sound_ms), sound_allowed != 0);
   g->platform->resized(w, h);
-  g->game = std::make_unique<shell::Game>(g->library, *g->platform);
+  g->progress = std::make_unique<progress::JournalStore>(
+      std::move(g_records), [](const std::string& record) { return dapur_keep(record.c_str()) != 0; },
+      [] { return std::int64_t(dapur_wall_now()); },
+      [](std::int64_t at) { return dapur_utc_offset(double(at)); });
+  if (!g_storage) g->progress->cannot_save();
+  g->game = std::make_unique<shell::Game>(g->library, *g->platform, g->progress.get());
   g->platform->attach(*g->game);
   app::install_scripts(*g->game);
   g->game->start();

@@ -474,9 +474,40 @@
     return r.arrayBuffer();
   });
   const fonts = Promise.all([document.fonts.load('24px Andika'), document.fonts.load('bold 24px Andika')]);
+
+  // ---- progress: the game's journal of records, kept in IndexedDB ----------------------
+  // Each record is added in a transaction of its own as the game hands it
+  // over, and all come back in order on the next visit. A browser without
+  // the storage (or one that refuses it) plays on: the game says it cannot save.
+  let progressDb = null;
+  const progress = new Promise((resolve) => {
+    let open;
+    try { open = indexedDB.open('dapur-nusantara', 1); } catch (e) { resolve(null); return; }
+    open.onupgradeneeded = () => open.result.createObjectStore('catatan', { autoIncrement: true });
+    open.onerror = () => resolve(null);
+    open.onblocked = () => resolve(null);
+    open.onsuccess = () => {
+      const db = open.result;
+      let read;
+      try { read = db.transaction('catatan', 'readonly').objectStore('catatan').getAll(); } catch (e) { resolve(null); return; }
+      read.onsuccess = () => { progressDb = db; resolve(read.result.map((r) => (typeof r === 'string' ? r : '?'))); };
+      read.onerror = () => resolve(null);
+    };
+  });
+  function keep(record) {
+    if (!progressDb) return false;
+    try {
+      const t = progressDb.transaction('catatan', 'readwrite');
+      t.objectStore('catatan').add(record);
+      t.onerror = t.onabort = () => { if (game) game._web_cannot_save(); };
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
   const page = {
     now: () => performance.now(),
-    play, stopAll, openSound, setMuted, pictureReady, ring, beginFrame, endFrame, cursor, ended,
+    play, stopAll, openSound, setMuted, pictureReady, ring, beginFrame, endFrame, cursor, ended, keep,
     picture(file, w, h, x, y, dw, dh, opacity, hover, pressed, angle, smooth) {
       const r = rasters.get(file + '|' + w + '|' + h);
       if (!r) return;
@@ -491,8 +522,9 @@
       blit(textCanvas(s, px, bold, color, wrap, align), x, y, dw, dh, opacity, hover, pressed, 0, false);
     },
   };
-  Promise.all([createDapur({ page }), pack, fonts]).then(([m, bytes]) => {
+  Promise.all([createDapur({ page }), pack, fonts, progress]).then(([m, bytes, , records]) => {
     module = m;
+    m.ccall('web_progress', null, ['string', 'number'], [records ? records.join('\n') : '', records ? 1 : 0]);
     const n = bytes.byteLength;
     const at = m._malloc(n);
     m.HEAPU8.set(new Uint8Array(bytes), at);

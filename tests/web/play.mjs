@@ -286,6 +286,30 @@ check(errors.length === 0, 'no errors in the page', errors.join(' | '));
 }
 check(errors.length === 0, 'no errors on the phone either', errors.join(' | '));
 
+// ---- progress that lasts: the quiz won above shows its stars after a reload -----------------------
+// A second visit in the same browser: the page's storage gives back what
+// the first one kept, and the game list shows the lumpia quiz's three stars.
+{
+  const again = await context.newPage();
+  again.on('pageerror', (e) => errors.push(e.message));
+  await again.goto(origin);
+  await again.waitForFunction(() => window.dapur && dapur.settled(), null, { timeout: 20000 });
+  const tapOn = async (name) => {
+    await again.waitForFunction((n) => { const b = dapur.box(n); return b && b.visible; }, name, { timeout: 10000 });
+    const at = await again.evaluate((n) => { const b = dapur.box(n); return dapur.toPage((b.l + b.r) / 2, (b.t + b.b) / 2); }, name);
+    await again.mouse.click(at[0], at[1]);
+  };
+  await tapOn('pilihgame');  // the first tap opens the sound
+  await again.waitForFunction(() => dapur.soundOpen(), null, { timeout: 5000 }).catch(() => {});
+  await tapOn('pilihgame');
+  await tapOn('tepung2');
+  await again.waitForFunction(() => dapur.screen() === 'game/1', null, { timeout: 10000 }).catch(() => {});
+  const stars = await again.evaluate(() => dapur.box('bintangkuis_lumpia'));
+  check(stars?.frame === 4, 'after a reload the game list shows the won quiz\'s three stars', JSON.stringify(stars));
+  check((await again.evaluate(() => dapur.box('pesan')))?.visible !== true, 'and no message about storage');
+  await again.close();
+}
+
 // ---- the exit dialog's yes: the page says goodbye and falls silent ---------------------------------
 const scriptSoFar = script.length;
 await tap('btn_keluar');

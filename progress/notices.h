@@ -1,0 +1,11 @@
+// What a store says to a grown-up when progress cannot be kept, in the same
+// words wherever the progress lives.
+#pragma once
+
+namespace progress {
+
+inline constexpr const char* kCannotSaveNotice =
+    "Kemajuan tidak bisa disimpan di komputer ini. Permainan tetap bisa dimainkan, "
+    "tetapi kemajuan akan hilang saat permainan ditutup.";
+
+}  // namespace progress
