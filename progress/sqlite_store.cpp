@@ -318,7 +318,7 @@ void SqliteStore::open(const std::filesystem::path& folder) {
   }
   file_ = folder / kFileName;
   shell::ProgressSnapshot read;
-  Opened opened = try_open(read);
+  Opened opened = open_waiting(read);
   if (opened == Opened::Unreadable) {
     close_db();
     read = {};
@@ -329,7 +329,7 @@ void SqliteStore::open(const std::filesystem::path& folder) {
       return;
     }
     notice(unreadable_notice(*aside));
-    opened = try_open(read);
+    opened = open_waiting(read);
     if (opened == Opened::Unreadable) read = {};
   }
   kept_ = std::move(read);
@@ -341,8 +341,29 @@ void SqliteStore::open(const std::filesystem::path& folder) {
   saving_ = true;
 }
 
+// Another copy of the game that is making or converting the file holds it
+// for a moment, and some of SQLite's steps (turning a new file to WAL) say
+// "busy" at once rather than wait: those are tried again for as long as a
+// write would wait.
+SqliteStore::Opened SqliteStore::open_waiting(shell::ProgressSnapshot& read) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    Opened opened = try_open(read);
+    if (opened != Opened::CannotWrite || (open_rc_ & 0xff) != SQLITE_BUSY ||
+        std::chrono::steady_clock::now() > until)
+      return opened;
+    close_db();
+    read = {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 SqliteStore::Opened SqliteStore::try_open(shell::ProgressSnapshot& read) {
-  auto failed = [](int rc) { return unreadable_code(rc) ? Opened::Unreadable : Opened::CannotWrite; };
+  open_rc_ = SQLITE_OK;
+  auto failed = [this](int rc) {
+    open_rc_ = rc;
+    return unreadable_code(rc) ? Opened::Unreadable : Opened::CannotWrite;
+  };
   if (!may_be_a_database(file_)) return Opened::Unreadable;
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return failed(rc);
@@ -361,6 +382,7 @@ SqliteStore::Opened SqliteStore::try_open(shell::ProgressSnapshot& read) {
 
   // A file this build may read but not write: what it holds, for this run.
   auto read_only = [&](int why) {
+    open_rc_ = why;
     if (unreadable_code(why)) return Opened::Unreadable;
     int now = 0;
     if (query_int(db_, "PRAGMA user_version", now) == SQLITE_OK && now == kSchemaVersion) {

@@ -81,6 +81,7 @@ class SqliteStore : public shell::ProgressStore {
   enum class Opened { Ok, Unreadable, CannotWrite };
 
   void open(const std::filesystem::path& folder);
+  Opened open_waiting(shell::ProgressSnapshot& read);
   Opened try_open(shell::ProgressSnapshot& read);
   void close_db();
   void enqueue(Change change);
@@ -96,6 +97,7 @@ class SqliteStore : public shell::ProgressStore {
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
+  int open_rc_ = 0;  // why try_open last failed
   sqlite3_stmt* insert_player_ = nullptr;
   sqlite3_stmt* insert_attempt_ = nullptr;
   sqlite3_stmt* upsert_setting_ = nullptr;
