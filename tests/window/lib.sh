@@ -8,6 +8,8 @@ set -euo pipefail
 
 dapur=${1:?the game to test} drive=${2:-} closer=${3:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/dapur-window.XXXXXX")
+# Each test's progress in its own folder, gone with it: never the home's.
+export DAPUR_DATA_DIR="$work/progress"
 pids=()
 game=""
 win=""

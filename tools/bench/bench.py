@@ -181,7 +181,9 @@ class Bench:
         return 100.0 * used / (span * 1e9)
 
     def env(self, **extra):
-        e = dict(os.environ, SDL_AUDIODRIVER="dummy", DAPUR_RENDERER="software")
+        # The game's progress in the run's own folder, as a first start finds it.
+        progress = tempfile.mkdtemp(prefix="dapur-bench-progress.")
+        e = dict(os.environ, SDL_AUDIODRIVER="dummy", DAPUR_RENDERER="software", DAPUR_DATA_DIR=progress)
         e.update(extra)
         return e
 
