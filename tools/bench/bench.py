@@ -27,6 +27,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 FONT = "/usr/share/fonts/truetype/andika/Andika-Regular.ttf"
 PICTURE = os.path.join(ROOT, "assets/pictures/bg_dapur.svg")
 
+# Every run of the game starts on a fresh progress folder of its own, all
+# of them under one that goes when the bench ends.
+PROGRESS_FOLDERS = tempfile.TemporaryDirectory(prefix="dapur-bench-progress.")
+
 # The kinds of screen the tour passes, by address.
 KINDS = [
     (r"menu/1", "title"),
@@ -182,7 +186,7 @@ class Bench:
 
     def env(self, **extra):
         # The game's progress in the run's own folder, as a first start finds it.
-        progress = tempfile.mkdtemp(prefix="dapur-bench-progress.")
+        progress = tempfile.mkdtemp(dir=PROGRESS_FOLDERS.name)
         e = dict(os.environ, SDL_AUDIODRIVER="dummy", DAPUR_RENDERER="software", DAPUR_DATA_DIR=progress)
         e.update(extra)
         return e
