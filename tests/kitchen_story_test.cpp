@@ -6,10 +6,19 @@
 // makes most of this hold by construction; its own test comes first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "artwork/embedded.h"
+#include "artwork/yaml_doc.h"
+#include "cooking/cooking.h"
 #include "shell/stage.h"
 #include "tests/fixture.h"
+#include "tests/play.h"
 
 namespace {
 
@@ -98,6 +107,163 @@ TEST(FollowTable, ANamedFollowerOrOneFollowingTwoWaysFailsWithItsLine) {
     SCOPED_TRACE(layer);
     EXPECT_THROW(fixture::library({{"menu", layer}}), std::exception);
   }
+}
+
+// ---- what a step screen draws ------------------------------------------------------------
+
+// A picture or text drawn on the stage now, in the order they are painted.
+struct Drawn {
+  std::string ref;   // the picture's name; empty for a text
+  std::string text;  // a text's words
+  double font = 0;
+  shell::Rect r;
+  int order = 0;
+};
+
+bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool overlap(const shell::Rect& a, const shell::Rect& b) {
+  return a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b;
+}
+shell::Rect shrunk(shell::Rect r, double by) { return {r.l + by, r.t + by, r.r - by, r.b - by}; }
+
+// Everything shown and not see-through, bottom to top.
+std::vector<Drawn> drawn(const shell::Stage& stage) {
+  std::vector<Drawn> out;
+  std::function<void(const shell::Element&, double)> walk = [&](const shell::Element& e, double opacity) {
+    if (!e.visible()) return;
+    opacity *= e.placement().opacity;
+    if (opacity < 0.05) return;
+    switch (e.kind()) {
+      case shell::Kind::Picture:
+        out.push_back({e.placement().ref, "", 0, stage.box(e), int(out.size())});
+        break;
+      case shell::Kind::Label:
+      case shell::Kind::Text:
+        out.push_back({"", e.kind() == shell::Kind::Text ? e.text() : e.placement().text, e.placement().style.size,
+                       stage.box(e), int(out.size())});
+        break;
+      default:
+        for (const auto& c : e.children()) walk(*c, opacity);
+    }
+  };
+  for (const auto& c : stage.root().children()) walk(*c, 1);
+  return out;
+}
+
+// The stove's places (stage units), as the kit puts them.
+const shell::Rect kKnob{516, 498, 604, 586};
+const shell::Rect kAboveStove{370, 0, 750, 420};
+const double kPanelLeft = 1058;
+
+bool is_flame(const Drawn& d) { return starts(d.ref, "kitchen_api_"); }
+bool is_steam(const Drawn& d) { return d.ref == "kitchen_uap" || d.ref == "kitchen_gelembung"; }
+bool is_tag(const Drawn& d) { return d.ref == "kitchen_label" || d.ref == "kitchen_label_dua"; }
+bool is_vessel(const Drawn& d) {
+  for (const char* v : {"kitchen_baskom", "kitchen_wajan", "kitchen_panci", "kitchen_kukusan", "kitchen_piring"})
+    if (d.ref == v) return true;
+  return false;
+}
+
+// What is wrong with the picture now, one line per fault.
+std::vector<std::string> story_faults(const shell::Stage& stage) {
+  std::vector<std::string> out;
+  const std::vector<Drawn> all = drawn(stage);
+  const Drawn* knob = nullptr;  // the knob drawn on top
+  bool flame = false;
+  for (const Drawn& d : all) {
+    if ((d.ref == "kitchen_knob_nyala" || d.ref == "kitchen_knob_mati") && overlap(d.r, kKnob)) knob = &d;
+    flame = flame || is_flame(d);
+  }
+  if (flame && (!knob || knob->ref != "kitchen_knob_nyala")) out.push_back("a flame burns with its knob drawn off");
+  if (!flame && knob && knob->ref == "kitchen_knob_nyala") out.push_back("the knob is drawn on and nothing burns");
+  for (const Drawn& d : all) {
+    if (is_steam(d) && !flame && overlap(d.r, kAboveStove)) out.push_back(d.ref + " over a stove that is off");
+    // a pour's rest lies in a vessel, its stream falls into one
+    const bool rest = starts(d.ref, "kitchen_isi_"), stream = starts(d.ref, "kitchen_aliran_");
+    if (rest || stream) {
+      double x = (d.r.l + d.r.r) / 2, y = rest ? (d.r.t + d.r.b) / 2 : d.r.b;
+      bool held = std::any_of(all.begin(), all.begin() + d.order, [&](const Drawn& v) {
+        return is_vessel(v) && x > v.r.l && x < v.r.r && y > v.r.t && y < v.r.b;
+      });
+      if (!held) out.push_back(d.ref + " at " + std::to_string(int(x)) + ", " + std::to_string(int(y)) + " in no vessel");
+    }
+  }
+  // name tags: their words at 22 or more, nothing drawn over them, each
+  // clear of the others and of the score panel
+  for (const Drawn& t : all) {
+    if (!is_tag(t)) continue;
+    const Drawn* words = t.order + 1 < int(all.size()) ? &all[std::size_t(t.order + 1)] : nullptr;
+    if (!words || words->text.empty()) continue;  // a pill without words is no tag
+    const std::string name = "the tag \"" + words->text + "\"";
+    if (words->font < 22) out.push_back(name + " is set at " + std::to_string(int(words->font)) + " px");
+    if (t.r.r > kPanelLeft) out.push_back(name + " runs under the score panel");
+    for (const Drawn& d : all)
+      if (d.order > words->order && overlap(shrunk(d.r, 2), shrunk(t.r, 2)))
+        out.push_back((d.ref.empty() ? "\"" + d.text + "\"" : d.ref) + " lies over " + name);
+  }
+  return out;
+}
+
+// Plays every step of every kitchen in the order its controls are listed and
+// in the reverse order, one control at a time, and reads the picture at the
+// step's first frame, a frame later, and after each tap at once, a frame
+// later, a fifth of a second and a second and a half later.
+struct Look {
+  std::string where;
+  std::vector<std::string> faults;
+};
+
+std::vector<Look> look_through_every_kitchen(bool at_rest_only) {
+  std::vector<Look> out;
+  for (cooking::CookingGame& g : cooking::cooking_games(play::library())) {
+    const std::string scene = cooking::scene_of(g);
+    for (std::size_t i = 0; i < g.steps.size(); ++i) {
+      const shell::Step& step = g.steps[i];
+      std::vector<std::string> taps;
+      for (const shell::StepAction& a : step.actions)
+        if (a.kind != shell::ActionKind::WrongTap) taps.push_back(a.control);
+      for (bool reversed : {false, true}) {
+        if (reversed) std::reverse(taps.begin(), taps.end());
+        play::Session game;
+        play::open_step(game, scene, int(i) + 1);
+        const std::string at = scene + "/" + std::to_string(i + 1);
+        auto read = [&](const std::string& when) { out.push_back({at + " " + when, story_faults(game.stage())}); };
+        if (!at_rest_only) read("as it opens");
+        game.ask("frames 1");
+        if (!at_rest_only) read("one frame in");
+        game.ask("frames 40");
+        read("at rest");
+        for (const std::string& c : taps) {
+          if (!game.visible(c)) continue;
+          game.ask("click " + c);
+          if (!at_rest_only) {
+            read("on tapping " + c);
+            for (int f : {1, 4}) {
+              game.ask("frames " + std::to_string(f));
+              read(std::to_string(f) + " frames after tapping " + c);
+            }
+          }
+          game.ask("frames 40");
+          read("after tapping " + c);
+        }
+        // the watcher's late control (a lid) and a step's clip
+        for (const shell::StepAction& a : step.actions)
+          if (a.kind != shell::ActionKind::WrongTap && game.visible(a.control)) {
+            game.ask("click " + a.control);
+            game.ask("frames 40");
+            read("after tapping " + a.control + " last");
+          }
+      }
+    }
+  }
+  return out;
+}
+
+TEST(KitchenStory, EveryStepInEveryOrderShowsWhatTheChildDid) {
+  std::map<std::string, std::string> seen;  // fault -> the first place it was seen
+  for (const Look& l : look_through_every_kitchen(false))
+    for (const std::string& f : l.faults) seen.emplace(l.where.substr(0, l.where.find(' ', 6)) + ": " + f, l.where);
+  for (const auto& [fault, where] : seen) ADD_FAILURE() << fault << " (" << where << ")";
 }
 
 }  // namespace
