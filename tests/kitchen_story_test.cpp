@@ -188,8 +188,13 @@ std::vector<std::string> story_faults(const shell::Stage& stage) {
       if (!held) out.push_back(d.ref + " at " + std::to_string(int(x)) + ", " + std::to_string(int(y)) + " in no vessel");
     }
   }
+  // one of each tool in sight
+  for (const char* tool : {"kitchen_sendok", "kitchen_pisau"}) {
+    auto n = std::count_if(all.begin(), all.end(), [&](const Drawn& d) { return d.ref == tool; });
+    if (n > 1) out.push_back(std::to_string(n) + " of " + tool + " in sight");
+  }
   // name tags: their words at 22 or more, nothing drawn over them, each
-  // clear of the others and of the score panel
+  // clear of the others, of the vessels and of the score panel
   for (const Drawn& t : all) {
     if (!is_tag(t)) continue;
     const Drawn* words = t.order + 1 < int(all.size()) ? &all[std::size_t(t.order + 1)] : nullptr;
@@ -197,9 +202,11 @@ std::vector<std::string> story_faults(const shell::Stage& stage) {
     const std::string name = "the tag \"" + words->text + "\"";
     if (words->font < 22) out.push_back(name + " is set at " + std::to_string(int(words->font)) + " px");
     if (t.r.r > kPanelLeft) out.push_back(name + " runs under the score panel");
-    for (const Drawn& d : all)
+    for (const Drawn& d : all) {
       if (d.order > words->order && overlap(shrunk(d.r, 2), shrunk(t.r, 2)))
         out.push_back((d.ref.empty() ? "\"" + d.text + "\"" : d.ref) + " lies over " + name);
+      if (is_vessel(d) && overlap(shrunk(d.r, 8), t.r)) out.push_back(name + " lies across " + d.ref);
+    }
   }
   return out;
 }
@@ -261,9 +268,94 @@ std::vector<Look> look_through_every_kitchen(bool at_rest_only) {
 
 TEST(KitchenStory, EveryStepInEveryOrderShowsWhatTheChildDid) {
   std::map<std::string, std::string> seen;  // fault -> the first place it was seen
-  for (const Look& l : look_through_every_kitchen(false))
+  const std::vector<Look> looks = look_through_every_kitchen(false);
+  EXPECT_GT(looks.size(), 1500u) << "every step of the ten kitchens, in two orders";
+  for (const Look& l : looks)
     for (const std::string& f : l.faults) seen.emplace(l.where.substr(0, l.where.find(' ', 6)) + ": " + f, l.where);
   for (const auto& [fault, where] : seen) ADD_FAILURE() << fault << " (" << where << ")";
+}
+
+// ---- the recipe, the quiz and the kitchen name the same ingredients --------------------
+
+std::string embedded(const std::string& path) {
+  const artwork::EmbeddedFile* f = artwork::embedded_file(path);
+  return f ? std::string(f->data) : std::string();
+}
+
+// The kit's ingredients (not its tools), by their keys.
+std::set<std::string> kit_ingredients() {
+  std::set<std::string> out;
+  artwork::YamlDocument doc(embedded("kit/items.yaml"));
+  for (const auto& [key, value] : doc.root()["ingredients"].pairs()) out.insert(key.scalar());
+  return out;
+}
+
+// Every item: of a snack's recipe.
+std::set<std::string> recipe_items(const std::string& snack) {
+  std::set<std::string> out;
+  artwork::YamlDocument doc(embedded("snacks/" + snack + "/recipe.yaml"));
+  for (const artwork::YamlNode& group : doc.root()["ingredients"].items())
+    for (const artwork::YamlNode& it : group["items"].items()) {
+      artwork::YamlNode item = it["item"];
+      if (item.is_sequence())
+        for (const artwork::YamlNode& i : item.items()) out.insert(i.scalar());
+      else if (item.is_scalar())
+        out.insert(item.scalar());
+    }
+  return out;
+}
+
+// The ingredients a kitchen's steps take as right: the kit item each take
+// control stands for (its symbol is barang_<key>...) and each pour it shows
+// (tuang_<key>_...).
+std::set<std::string> kitchen_takes(const shell::Library& lib, const cooking::CookingGame& g,
+                                    const std::set<std::string>& ingredients) {
+  std::set<std::string> out;
+  auto key_of = [&](const std::string& ref) {
+    for (const char* prefix : {"barang_", "tuang_"})
+      if (starts(ref, prefix))
+        for (const std::string& k : ingredients) {
+          const std::string stem = prefix + k;
+          if (ref == stem || starts(ref, (stem + "_").c_str())) return k;
+        }
+    return std::string();
+  };
+  for (std::size_t i = 0; i < g.steps.size(); ++i) {
+    const int screen = *lib.scenes.global_number(cooking::scene_of(g), int(i) + 1);
+    for (const shell::StepAction& a : g.steps[i].actions) {
+      if (a.kind != shell::ActionKind::Take) continue;
+      const std::string shows = a.shows.empty() ? a.control + "1" : a.shows;
+      for (const shell::Placement& p : lib.stage.placements)
+        if ((p.name == a.control || p.name == shows) && p.covers(screen))
+          if (std::string k = key_of(p.ref); !k.empty()) out.insert(k);
+    }
+  }
+  return out;
+}
+
+TEST(KitchenStory, TheRecipeCardNamesWhatTheQuizAndTheKitchenUse) {
+  const shell::Library& lib = play::library();
+  const std::set<std::string> ingredients = kit_ingredients();
+  ASSERT_GT(ingredients.size(), 30u);
+  int kitchens = 0;
+  for (const cooking::CookingGame& g : cooking::cooking_games(lib)) {
+    SCOPED_TRACE(g.name);
+    const shell::Snack& snack = lib.snacks[std::size_t(g.snack)];
+    const std::set<std::string> recipe = recipe_items(g.name);
+    ASSERT_FALSE(recipe.empty());
+    const std::set<std::string> distractors(snack.quiz.distractors.begin(), snack.quiz.distractors.end());
+    for (const std::string& q : snack.quiz.correct) EXPECT_TRUE(recipe.count(q)) << "the quiz's " << q;
+    const std::set<std::string> takes = kitchen_takes(lib, g, ingredients);
+    EXPECT_FALSE(takes.empty());
+    // (an ingredient the quiz counts as wrong cannot stand on the card; the
+    // tools that write the cards refuse it)
+    for (const std::string& t : takes)
+      if (!distractors.count(t)) {
+        EXPECT_TRUE(recipe.count(t)) << "the kitchen's " << t;
+      }
+    ++kitchens;
+  }
+  EXPECT_EQ(kitchens, 10);
 }
 
 }  // namespace
