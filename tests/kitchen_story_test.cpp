@@ -188,6 +188,11 @@ std::vector<std::string> story_faults(const shell::Stage& stage) {
       if (!held) out.push_back(d.ref + " at " + std::to_string(int(x)) + ", " + std::to_string(int(y)) + " in no vessel");
     }
   }
+  // one wok on the one stove, of one size: the kit's
+  const shell::Rect on_stove{390, 290, 730, 440};
+  for (const Drawn& d : all)
+    if (d.ref == "kitchen_wajan" && overlap(d.r, on_stove) && (d.r.r - d.r.l != 340 || d.r.b - d.r.t != 134))
+      out.push_back("a wok " + std::to_string(int(d.r.r - d.r.l)) + " wide on the stove");
   // one of each tool in sight
   for (const char* tool : {"kitchen_sendok", "kitchen_pisau"}) {
     auto n = std::count_if(all.begin(), all.end(), [&](const Drawn& d) { return d.ref == tool; });
