@@ -1,6 +1,7 @@
 // The kitchens tell one story: what a step screen shows agrees with what the
 // child did. A flame burns only with its knob drawn on, steam and bubbles go
-// with the heat, a poured ingredient never rests in the air, name tags are
+// with the heat, a poured ingredient never rests in the air, one wok of one
+// size stands on the stove and one of each tool is in sight, name tags are
 // big enough and free, and a snack's recipe, quiz and kitchen name the same
 // ingredients. Decoration that follows a named element (`with:`) is what
 // makes most of this hold by construction; its own test comes first.
