@@ -180,7 +180,8 @@ Placement read_placement(const Context& cx, const YamlNode& n) {
   if (!n.is_map()) fail(at, "a layer must be a map");
   static const std::set<std::string> kinds{"symbol", "picture", "label", "textbox"};
   static const std::set<std::string> others{"name", "at", "size", "frames", "screens",
-                                            "font", "bold", "color", "align", "opacity", "keys"};
+                                            "font", "bold", "color", "align", "opacity", "keys",
+                                            "with", "without"};
   Placement p;
   p.where = at;
   int kind_count = 0;
@@ -210,6 +211,15 @@ Placement read_placement(const Context& cx, const YamlNode& n) {
     p.opacity = as_number(cx.file, n["opacity"], "opacity");
     if (p.opacity < 0 || p.opacity > 1) fail(loc(cx.file, n["opacity"]), "opacity must lie within 0..1");
   }
+
+  if (n["with"] && n["without"]) fail(at, "a layer follows one element: with or without, not both");
+  for (const char* key : {"with", "without"})
+    if (n[key]) {
+      p.with = as_text(cx.file, n[key], key);
+      p.with_hidden = std::string_view(key) == "without";
+      if (p.with.empty()) fail(loc(cx.file, n[key]), "with and without name an element of the screen");
+      if (!p.name.empty()) fail(at, "a layer that follows another element is decoration: it has no name");
+    }
 
   p.first = 1;
   p.last = cx.frames;

@@ -12,7 +12,7 @@ namespace artwork {
 
 namespace {
 
-constexpr std::string_view kMagic = "DAPURPK2";
+constexpr std::string_view kMagic = "DAPURPK3";
 
 // ---- the field lists: the one place that says what a pack holds ----------------
 // `io` is a Writer or a Reader; each calls io(field) in the same order.
@@ -28,7 +28,7 @@ void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell:
 template <class IO, class T>
 void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::Placement> {
   io(v.type), io(v.name), io(v.ref), io(v.text), io(v.x), io(v.y), io(v.w), io(v.h), io(v.first), io(v.last);
-  io(v.opacity), io(v.rotation), io(v.raster_w), io(v.raster_h), io(v.style), io(v.where);
+  io(v.opacity), io(v.rotation), io(v.raster_w), io(v.raster_h), io(v.style), io(v.with), io(v.with_hidden), io(v.where);
 }
 template <class IO, class T>
 void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::Symbol> {

@@ -70,6 +70,11 @@ struct Placement {
   // a texture that the renderer scales down. 0: rasterise at w, h.
   double raster_w = 0, raster_h = 0;
   TextStyle style;
+  // A piece of decoration that follows a named element of its screen: drawn
+  // only while that element is shown (`with`), or only while it is hidden
+  // (`without`, with_hidden). Empty: drawn as the timeline says.
+  std::string with;
+  bool with_hidden = false;
   SourceLoc where;
 
   bool covers(int frame) const { return frame >= first && frame <= last; }

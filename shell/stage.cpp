@@ -219,6 +219,7 @@ void Stage::drop(Element& e) {
 
 void Stage::note_created(Element& e) {
   if (e.addressable()) by_name_[e.name_].push_back(&e);
+  if (!e.placement_->with.empty()) followers_.push_back(&e);
   if (advances(e)) {
     advancing_.push_back(&e);
     advancing_in_order_ = false;  // e may not be attached to its parent yet
@@ -227,6 +228,7 @@ void Stage::note_created(Element& e) {
 
 void Stage::note_dropped(Element& e) {
   if (advances(e)) std::erase(advancing_, &e);
+  if (!e.placement_->with.empty()) std::erase(followers_, &e);
   if (e.addressable())
     if (auto it = by_name_.find(std::string_view(e.name_)); it != by_name_.end()) std::erase(it->second, &e);
 }
@@ -339,6 +341,8 @@ void Stage::enter_frame(Element& clip, int frame) {
   for (auto& c : fresh)
     if (c->alive_) initialise(*c);
   if (!clip.alive_) return;
+  // What is new may follow an element, or be one that others follow.
+  if (!created.empty()) follow_all();
 
   if (&clip == root_.get()) {
     // A new screen starts without a focused control and without marks.
@@ -422,12 +426,32 @@ void Stage::show(Element* e) {
   if (!e || !e->alive_ || e->visible_) return;
   e->visible_ = true;
   changed();
+  if (e->addressable()) follow_name(e->name_);
 }
 
 void Stage::hide(Element* e) {
   if (!e || !e->alive_ || !e->visible_) return;
   e->visible_ = false;
   changed();
+  if (e->addressable()) follow_name(e->name_);
+}
+
+// A follower whose element is not on the screen shows as if it were hidden.
+void Stage::follow(Element& f) {
+  const Element* target = find_quiet(f.placement_->with);
+  const bool shown = (target && target->visible_) != f.placement_->with_hidden;
+  if (f.visible_ == shown) return;
+  f.visible_ = shown;
+  if (on_view(f)) changed();
+}
+
+void Stage::follow_all() {
+  for (Element* f : followers_) follow(*f);
+}
+
+void Stage::follow_name(std::string_view name) {
+  for (Element* f : followers_)
+    if (f->placement_->with == name) follow(*f);
 }
 
 void Stage::stop_on(Element* clip, int frame) {

@@ -212,6 +212,12 @@ class Stage {
   // in tree order again before a tick whenever some were added.
   std::vector<Element*> advancing_;
   bool advancing_in_order_ = true;
+  // The live pieces of decoration that follow a named element (`with:`);
+  // their visibility is the element's, kept so on every show and hide.
+  std::vector<Element*> followers_;
+  void follow(Element& follower);  // takes on what its element shows now
+  void follow_all();
+  void follow_name(std::string_view name);
 
   struct Watcher {
     std::string id;
