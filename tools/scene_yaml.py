@@ -54,7 +54,8 @@ def fmt(v):
     if isinstance(v, (list, tuple)):
         return "[" + ", ".join(fmt(x) for x in v) + "]"
     if isinstance(v, dict):
-        return "{" + ", ".join(f"{k}: {fmt(x)}" for k, x in v.items()) + "}"
+        # A key that is a Python word is passed with a trailing _ (with_).
+        return "{" + ", ".join(f"{k.rstrip('_')}: {fmt(x)}" for k, x in v.items()) + "}"
     if not isinstance(v, Quoted) and NAME.fullmatch(v) and v not in KEYWORDS:
         return v
     return json.dumps(str(v), ensure_ascii=False)
