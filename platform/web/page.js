@@ -590,17 +590,17 @@
       navigator.serviceWorker.ready.then(done);
     }, (e) => { console.warn('Dapur Nusantara: no service worker:', e.message); hook.offlineReady = false; });
   }
-  // A new version that the service worker has kept whole takes over at a
-  // start, before anything of the old one is shown: the page reloads onto it.
+  // A new version takes over once the service worker has kept it whole. If
+  // that happens while this page is still starting, the page starts again on
+  // it; a game already running plays on, and the next start is the new one.
   const newVersion = fromDisk || !navigator.serviceWorker || !navigator.serviceWorker.controller
     ? Promise.resolve(false)
-    : navigator.serviceWorker.getRegistration().then((reg) => {
-      if (!reg || !reg.waiting) return false;
-      return new Promise((resolve) => {
-        navigator.serviceWorker.addEventListener('controllerchange', () => { location.reload(); resolve(true); });
-        reg.waiting.postMessage('take over');
+    : new Promise((resolve) => {
+      navigator.serviceWorker.addEventListener('controllerchange', () => {
+        if (!game && !hook.failure) { location.reload(); resolve(true); }
       });
-    }, () => false);
+      resolve(false);
+    });
   // ---- progress: the game's journal of records, kept in IndexedDB ----------------------
   // Each record is added in a transaction of its own as the game hands it
   // over, and all come back in order on the next visit. A browser without

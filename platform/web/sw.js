@@ -5,9 +5,9 @@
 // A version is kept whole or not at all: a new sw.js on the server installs
 // beside the running one, fetches every file of its list and checks each
 // against its hash (a server caught halfway through an update fails the
-// install, and it is tried again at a later visit). It takes over at the
-// game's next start (page.js asks it to, before anything is shown) and only
-// then is the old version's store dropped.
+// install, and it is tried again at a later visit). Only once it holds them
+// all does it take over, and the old version's store is dropped: the next
+// start is the new version, whole (a game already running plays on).
 /* global DAPUR_VERSION, DAPUR_FILES */
 'use strict';
 const STORE = 'dapur-nusantara-' + DAPUR_VERSION;
@@ -43,11 +43,8 @@ self.addEventListener('install', (event) => {
       await caches.delete(STORE);
       throw e;
     }
+    self.skipWaiting();  // kept whole: it serves from now on
   })());
-});
-
-self.addEventListener('message', (event) => {
-  if (event.data === 'take over') self.skipWaiting();
 });
 
 self.addEventListener('activate', (event) => {
