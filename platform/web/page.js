@@ -32,7 +32,7 @@
     frameAsked = false;
     if (!game) return;
     if (game._web_draw()) {
-      if (++drawing === 1) hook.firstFrameMs = performance.now();
+      if (++drawing === 1) { hook.firstFrameMs = performance.now(); setTimeout(afterTitle, 0); }
     }
     after();
   }
@@ -262,11 +262,14 @@
   const log = [];               // the latest playbacks: { id, sound, asked, started, ended, how }
   const logged = new Map();     // playback id -> its entry in the log
   const LOG_KEPT = 2000;
+  // Fetched and decoded once the title shows (no sound can play before the
+  // first tap); a sound asked for earlier starts them at once.
+  let soundsAsked = false;
   function decodeSounds() {
-    if (!audio) return;
+    if (!audio || soundsAsked) return;
+    soundsAsked = true;
     for (const name of SOUNDS) {
-      fetch('sounds/' + name + '.ogg')
-        .then((r) => r.arrayBuffer())
+      files.bytes('sounds/' + name + '.ogg')
         .then((bytes) => audio.decodeAudioData(bytes))
         .then((b) => { buffers.set(name, b); }, () => { buffers.set(name, 'failed'); })
         .then(() => {
@@ -307,7 +310,7 @@
     logged.set(id, entry);
     if (log.length > LOG_KEPT) logged.delete(log.shift().id);
     if (buffers.has(sound)) startSource(id, sound);
-    else waitingForBuffer.push([id, sound]);
+    else { waitingForBuffer.push([id, sound]); decodeSounds(); }
     return true;
   }
   function stopAll() {
@@ -412,12 +415,35 @@
 
   // ---- the end, and messages ------------------------------------------------------------
   const message = document.getElementById('pesan');
-  function say(text, again) {
+  function say(text, again, advice = '', button = 'Main lagi') {
     document.getElementById('pesan-teks').textContent = text;
+    document.getElementById('pesan-saran').textContent = advice;
     const b = document.getElementById('lagi');
     b.hidden = !again;
+    b.textContent = button;
     b.onclick = () => location.reload();
     message.style.display = 'flex';
+  }
+  // When the game cannot start, the child (and the grown-up beside them)
+  // reads what to do in plain words; what went wrong goes to the console.
+  const CANNOT = 'Permainan tidak bisa dimuat.';
+  const ADVICE = {
+    old: 'Browser ini terlalu lama. Buka permainan di Chrome, Firefox atau Edge versi baru.',
+    missing: 'Ada berkas permainan yang hilang. Unduh atau salin lagi seluruh folder permainan, lalu buka lagi.',
+    broken: 'Ada berkas permainan yang rusak. Unduh atau salin lagi seluruh folder permainan, lalu buka lagi.',
+    network: 'Jaringan terputus sebelum permainan selesai dimuat. Periksa sambungan, lalu tekan Coba lagi.',
+    disk: 'Browser ini tidak mau membuka permainan langsung dari disk. Buka folder lewat server web sekolah, ' +
+          'atau pakai Chrome atau Firefox versi baru.',
+  };
+  class LoadError extends Error {
+    constructor(why, detail) { super(detail); this.why = why; }
+  }
+  function cannotLoad(e) {
+    if (game || hook.failure) return;
+    const why = e instanceof LoadError ? e.why : 'broken';
+    console.error('Dapur Nusantara could not start (' + why + '):', e && e.message ? e.message : e);
+    hook.failure = why;
+    say(CANNOT, why !== 'old' && why !== 'disk', ADVICE[why], 'Coba lagi');
   }
   function ended(code) {
     clearTimeout(timer);
@@ -438,6 +464,8 @@
   let module = null;
   const hook = {
     firstFrameMs: null,
+    failure: null,     // why the game could not start: old, missing, broken, network, disk
+    offlineReady: null,  // once the service worker keeps every file: true
     exitCode: null,
     screen: () => ask('web_screen'),
     sounds: () => ask('web_sounds'),
@@ -466,15 +494,113 @@
   };
   window.dapur = hook;
 
+  // ---- the game's files: fetched from a server, or read from the disk ------------------
+  // Served (http, https), the page fetches its files; a service worker
+  // (sw.js) keeps them all after the first visit. Opened from a folder
+  // (file://), browsers refuse fetch(): the build wrote the wasm, the pack and
+  // the sounds also as scripts in disk/ that hand their bytes to dapurDisk().
+  const fromDisk = location.protocol === 'file:';
+  const files = (() => {
+    if (!fromDisk) {
+      return {
+        response(path) {
+          return fetch(path).then((r) => {
+            if (!r.ok) throw new LoadError(r.status === 404 ? 'missing' : 'network', path + ': HTTP ' + r.status);
+            return r;
+          }, (e) => { throw new LoadError('network', path + ': ' + e.message); });
+        },
+        bytes(path) { return this.response(path).then((r) => r.arrayBuffer()); },
+      };
+    }
+    const waiting = new Map();  // path -> { resolve, reject }
+    const scripts = new Map();  // disk script -> its promise
+    window.dapurDisk = (path, base64) => {
+      const w = waiting.get(path);
+      if (!w) return;
+      try {
+        const text = atob(base64), bytes = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+        w.resolve(bytes.buffer);
+      } catch (e) { w.reject(new LoadError('broken', path + ': ' + e.message)); }
+    };
+    const load = (script) => {
+      if (!scripts.has(script)) {
+        scripts.set(script, new Promise((resolve, reject) => {
+          const tag = document.createElement('script');
+          tag.src = script;
+          tag.onload = resolve;
+          tag.onerror = () => reject(new LoadError('missing', script + ' is missing'));
+          document.head.appendChild(tag);
+        }));
+      }
+      return scripts.get(script);
+    };
+    return {
+      bytes(path) {
+        const p = new Promise((resolve, reject) => waiting.set(path, { resolve, reject }));
+        const script = path.startsWith('sounds/') ? 'disk/sounds.js' : 'disk/' + path + '.js';
+        load(script).then(() => {
+          const w = waiting.get(path);
+          if (w) w.reject(new LoadError('broken', script + ' did not hold ' + path));
+        }, (e) => waiting.get(path).reject(e));
+        return p.finally(() => waiting.delete(path));
+      },
+    };
+  })();
+
+  // The wasm: compiled as it streams in when served (a server that names it
+  // other than application/wasm gets it compiled from its bytes).
+  function instantiate(imports) {
+    if (typeof WebAssembly !== 'object') return Promise.reject(new LoadError('old', 'no WebAssembly'));
+    const compileError = (e) => {
+      throw e instanceof LoadError ? e : new LoadError('broken', 'dapur.wasm: ' + (e && e.message ? e.message : e));
+    };
+    if (fromDisk || !WebAssembly.instantiateStreaming) {
+      return files.bytes('dapur.wasm').then((bytes) => WebAssembly.instantiate(bytes, imports)).catch(compileError);
+    }
+    return files.response('dapur.wasm').then((r) => {
+      const again = r.clone();
+      return WebAssembly.instantiateStreaming(r, imports).catch((e) => {
+        if (e instanceof WebAssembly.CompileError || e instanceof WebAssembly.LinkError) throw e;
+        return again.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
+      });
+    }).catch(compileError);
+  }
+
   // ---- start-up --------------------------------------------------------------------------
   fit();
-  decodeSounds();
-  const pack = fetch('library.pack').then((r) => {
-    if (!r.ok) throw new Error('library.pack: ' + r.status);
-    return r.arrayBuffer();
-  });
+  // The title's pictures: index.html already asked for them (tools/build-web
+  // names them there); their decoding starts now, before the game runs.
+  for (const link of document.querySelectorAll('link[rel="preload"][as="image"]')) {
+    const file = link.getAttribute('href');
+    if (!images.has(file)) loadImage(file);
+  }
+  const pack = files.bytes('library.pack');
   const fonts = Promise.all([document.fonts.load('24px Andika'), document.fonts.load('bold 24px Andika')]);
 
+  // Once the title shows: the sounds, then every other picture in the
+  // background (from the service worker's store once it keeps them), and the
+  // service worker itself.
+  function afterTitle() {
+    decodeSounds();
+    if (fromDisk || !('serviceWorker' in navigator)) { hook.offlineReady = false; return; }
+    navigator.serviceWorker.register('sw.js').then((reg) => {
+      const done = () => { hook.offlineReady = true; };
+      if (reg.active && !reg.installing && !reg.waiting) { done(); return; }
+      navigator.serviceWorker.ready.then(done);
+    }, (e) => { console.warn('Dapur Nusantara: no service worker:', e.message); hook.offlineReady = false; });
+  }
+  // A new version takes over once the service worker has kept it whole. If
+  // that happens while this page is still starting, the page starts again on
+  // it; a game already running plays on, and the next start is the new one.
+  const newVersion = fromDisk || !navigator.serviceWorker || !navigator.serviceWorker.controller
+    ? Promise.resolve(false)
+    : new Promise((resolve) => {
+      navigator.serviceWorker.addEventListener('controllerchange', () => {
+        if (!game && !hook.failure) { location.reload(); resolve(true); }
+      });
+      resolve(false);
+    });
   // ---- progress: the game's journal of records, kept in IndexedDB ----------------------
   // Each record is added in a transaction of its own as the game hands it
   // over, and all come back in order on the next visit. A browser without
@@ -522,7 +648,23 @@
       blit(textCanvas(s, px, bold, color, wrap, align), x, y, dw, dh, opacity, hover, pressed, 0, false);
     },
   };
-  Promise.all([createDapur({ page }), pack, fonts, progress]).then(([m, bytes, , records]) => {
+  if (typeof createDapur !== 'function' || typeof Promise.prototype.finally !== 'function') {
+    cannotLoad(new LoadError(typeof createDapur !== 'function' ? 'missing' : 'old', 'dapur.js did not load'));
+    return;
+  }
+  const engine = createDapur({
+    page,
+    // The engine's own words go to the console, never to the child.
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onAbort: (what) => cannotLoad(new LoadError('broken', 'the engine stopped: ' + what)),
+    instantiateWasm(imports, receive) {
+      instantiate(imports).then((r) => receive(r.instance, r.module), cannotLoad);
+      return {};
+    },
+  });
+  Promise.all([engine, pack, fonts, progress, newVersion]).then(([m, bytes, , records, replaced]) => {
+    if (replaced || hook.failure) return;
     module = m;
     m.ccall('web_progress', null, ['string', 'number'], [records ? records.join('\n') : '', records ? 1 : 0]);
     const n = bytes.byteLength;
@@ -530,8 +672,8 @@
     m.HEAPU8.set(new Uint8Array(bytes), at);
     const failed = m._web_start(at, n, 0, canvas.width, canvas.height);
     m._free(at);
-    if (failed) { say('Permainan tidak bisa dimuat: ' + m.UTF8ToString(m._web_answer()), false); return; }
+    if (failed) { cannotLoad(new LoadError('broken', m.UTF8ToString(m._web_answer()))); return; }
     game = m;
     after();
-  }).catch((e) => say('Permainan tidak bisa dimuat: ' + e.message, false));
+  }).catch(cannotLoad);
 })();

@@ -16,7 +16,7 @@
 // screenshots go (default: a fresh temporary folder). CHROMIUM overrides
 // /usr/bin/chromium. Ends with "N passed, N failed".
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync, readdirSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -446,33 +446,36 @@ async function comparer() {
   return fn;
 }
 
-// CPU and memory of the browser's processes while the title rests: no
-// timing is asserted, the figures are only reported.
+// CPU and memory of the tab's own renderer while the title rests: its
+// process id from the browser's trace of the page (the frame's processId),
+// its CPU time from the browser's own SystemInfo, its memory from /proc.
+// No timing is asserted, the figures are only reported.
 async function measureRest() {
   await settled();
-  const pids = () => readdirSync('/proc').filter((d) => /^\d+$/.test(d)).filter((d) => {
-    try { return readFileSync(`/proc/${d}/cmdline`, 'utf8').includes('--type=renderer'); } catch { return false; }
-  });
-  const cpu = (pid) => {
-    try {
-      const f = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-      return (+f[11] + +f[12]) / 100;  // utime + stime, in seconds (100 ticks a second)
-    } catch { return 0; }
+  await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+  await page.evaluate(() => 0);
+  const trace = JSON.parse((await browser.stopTracing()).toString());
+  const started = trace.traceEvents.find((e) => e.name === 'TracingStartedInBrowser');
+  const frames = started?.args?.data?.frames || [];
+  const pid = (frames.find((f) => f.isOutermostMainFrame) || frames[0])?.processId;
+  const cdp = await browser.newBrowserCDPSession();
+  const cpu = async () => {
+    const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+    return processInfo.find((p) => p.id === pid)?.cpuTime ?? NaN;
   };
-  const pss = (pid) => {
+  const pss = () => {
     try { return +readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+)/m)[1]; } catch { return 0; }
   };
-  const renderers = pids();
-  const before = renderers.reduce((s, p) => s + cpu(p), 0);
+  const before = await cpu();
   const seconds = 5;
-  const started = Date.now();
+  const from = Date.now();
   await page.waitForFunction((ms) => performance.now() > ms, (await page.evaluate(() => performance.now())) + seconds * 1000,
                              { timeout: 30000, polling: 1000 });
-  const spent = renderers.reduce((s, p) => s + cpu(p), 0) - before;
-  const memoryKb = Math.max(0, ...renderers.map(pss));  // the tab's renderer is the largest
+  const spent = (await cpu()) - before;
   const heap = await page.evaluate(() => performance.memory ? performance.memory.usedJSHeapSize : 0);
   const wasm = await page.evaluate(() => dapur.wasmBytes());
-  return { cpu: 100 * spent / ((Date.now() - started) / 1000), seconds,
-           memory: `${(memoryKb / 1024).toFixed(0)} MB (PSS of the tab's renderer), of which JS heap ` +
+  await cdp.detach();
+  return { cpu: 100 * spent / ((Date.now() - from) / 1000), seconds,
+           memory: `${(pss() / 1024).toFixed(0)} MB (PSS of the tab's renderer, process ${pid}), of which JS heap ` +
                    `${(heap / 1048576).toFixed(1)} MB and wasm memory ${(wasm / 1048576).toFixed(0)} MB` };
 }
