@@ -36,16 +36,17 @@ int main(int, char*[]) {
   // The artwork is read, and the title's pictures are rasterised for a
   // window of the stage's size, on other threads while this one opens the
   // window: the title shows as soon as the window can show it.
-  // The player's progress is opened there too (its file, in the folder the
-  // environment names).
+  // The player's progress is opened on a thread of its own meanwhile (its
+  // file, in the folder the environment names).
+  std::future<std::unique_ptr<shell::ProgressStore>> opening_progress = std::async(
+      std::launch::async, [] { return progress::open_progress_store(progress::process_environment()); });
   struct Loaded {
     shell::Library library;
     std::vector<platform::Renderer::PictureKey> title_keys;
     std::vector<platform::Renderer::Packed> title_pictures;
-    std::unique_ptr<shell::ProgressStore> progress;
   };
   std::future<Loaded> loading = std::async(std::launch::async, [] {
-    Loaded loaded{artwork::load_built_in(), {}, {}, progress::open_progress_store(progress::process_environment())};
+    Loaded loaded{artwork::load_built_in(), {}, {}};
     if (auto title = loaded.library.scenes.global_number("menu", 1)) {
       loaded.title_keys = platform::Renderer::screen_pictures(loaded.library, *title, 1.0);
       const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 7u) - 1;
@@ -72,7 +73,14 @@ int main(int, char*[]) {
   window.take_pictures(loaded->title_keys, std::move(loaded->title_pictures), 1.0);
   const shell::Library& library = loaded->library;
 
-  shell::Game game(library, window, loaded->progress.get());
+  std::unique_ptr<shell::ProgressStore> progress;
+  try {
+    progress = opening_progress.get();
+  } catch (const std::exception& e) {  // the store says its troubles itself; this is the unforeseen
+    std::fprintf(stderr, "dapur: progress is kept for this run only: %s\n", e.what());
+  }
+  if (!progress) progress = std::make_unique<shell::MemoryStore>();
+  shell::Game game(library, window, progress.get());
   window.attach(game);
   app::install_scripts(game);
   game.start();

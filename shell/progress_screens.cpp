@@ -43,6 +43,13 @@ std::optional<std::int64_t> all_cooked_at(const Game& g) {
   return last;
 }
 
+// The title starts its tune afresh on entry: every way back to it stops
+// every sound first, as the game's own ways back do.
+void back_to_title(Game& g) {
+  g.sounds().stop_every_sound();
+  g.stage().go_to_scene_screen("menu", 1);
+}
+
 // ---- the title's corner ----------------------------------------------------
 
 void show_notices(Game& g, std::vector<std::string>& waiting) {
@@ -99,7 +106,7 @@ void show_cards(Game& g, PlayerScreens& ps) {
     } else {
       s.bind(c, Event::Click, {"pilih pemain " + players[index].id, [&g, id = players[index].id] {
                                  g.choose_player(id);
-                                 g.stage().go_to_scene_screen("menu", 1);
+                                 back_to_title(g);
                                }});
     }
   }
@@ -121,7 +128,7 @@ void enter_players(Game& g, PlayerScreens& ps) {
                                            ++ps.page;
                                            show_cards(g, ps);
                                          }});
-  s.bind("backpemain", Event::Click, g.go_to_scene_screen("menu", 1));
+  s.bind("backpemain", Event::Click, {"kembali ke judul", [&g] { back_to_title(g); }});
 }
 
 // ---- a new player -------------------------------------------------------------
@@ -191,7 +198,7 @@ void enter_new_player(Game& g, PlayerScreens& ps) {
                                           g.progress().add_player(ps.typed, kPlayerPictures[ps.chosen_picture].picture);
                                       if (!added.player) return;  // the keys let no such name through
                                       g.choose_player(added.player->id);
-                                      g.stage().go_to_scene_screen("menu", 1);
+                                      back_to_title(g);
                                     }});
   s.bind("backbaru", Event::Click, g.go_to_scene_screen("pemain", 1));
   show_new_player(g, ps);
@@ -206,7 +213,7 @@ void enter_stickers(Game& g) {
   const bool done = all_cooked_at(g).has_value();
   done ? s.show("sertifikat") : s.hide("sertifikat");
   s.bind("sertifikat", Event::Click, g.go_to_scene_screen("koleksi", 2));
-  s.bind("backkoleksi", Event::Click, g.go_to_scene_screen("menu", 1));
+  s.bind("backkoleksi", Event::Click, {"kembali ke judul", [&g] { back_to_title(g); }});
   // The first look at the book after the last snack is cooked opens the certificate.
   if (done && g.progress().setting(kCertificateSeen) != "1") {
     g.progress().set_setting(kCertificateSeen, "1");

@@ -157,6 +157,27 @@ TEST_F(ProgressScreens, TheStickerBookFillsAndTheLastDishOpensTheCertificateOnce
   EXPECT_EQ(play::where(game), "koleksi/1") << "the certificate opens by itself once";
 }
 
+TEST_F(ProgressScreens, EveryWayBackToTheTitlePlaysItsTuneOnce) {
+  auto tunes = [&] {
+    const std::string sounds = game.sounds();
+    int n = 0;
+    for (std::size_t at = sounds.find("opening"); at != std::string::npos; at = sounds.find("opening", at + 1)) ++n;
+    return n;
+  };
+  const std::vector<std::vector<std::string>> ways = {
+      {"click pemainjudul", "click backpemain"},
+      {"click pemainjudul", "click kartu_1"},
+      {"click pemainjudul", "click kartu_2", "click backbaru", "click backpemain"},
+      {"click pemainjudul", "click kartu_2", "click okpemain"},
+      {"click koleksijudul", "click backkoleksi"},
+  };
+  for (const auto& way : ways) {
+    for (const std::string& tap : way) ASSERT_EQ(ask(tap), "") << tap;
+    EXPECT_EQ(play::where(game), "menu/1") << way.back();
+    EXPECT_EQ(tunes(), 1) << way.back() << ": " << game.sounds();
+  }
+}
+
 TEST(IndonesianDate, ReadsTheDayInTheComputersOwnTime) {
   struct Case {
     std::int64_t at_ms;
