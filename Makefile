@@ -59,6 +59,7 @@ install: build
 
 package: package-deps build
 	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target deb | grep '\.deb$$' | xargs -I{} cp {} .
+	@packaging/check-deb dapur-nusantara_$$(sed -n 's/^set(DAPUR_VERSION \(.*\))$$/\1/p' CMakeLists.txt)_$$(dpkg --print-architecture).deb
 	@ls dapur-nusantara_*.deb
 
 clean:
