@@ -9,6 +9,7 @@ name is too long (the reason stays in the error line), and signals during
 """
 import os
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -104,6 +105,12 @@ def shot_errors_keep_their_reason():
             check(out.startswith("error: cannot write ") and out.endswith(": " + reason),
                   "shot of a %d-character name: %r" % (len(path), out))
             check(len(out) <= MAX_ERROR_LINE, "shot's error is %d characters" % len(out))
+        # A device that takes no bytes is refused, and stays the device it was.
+        if os.path.exists("/dev/full"):
+            run = subprocess.run([DRIVE], input=b"shot /dev/full\n", capture_output=True, timeout=120)
+            out = run.stdout.decode().rstrip("\n")
+            check(out == "error: cannot write /dev/full: No space left on device", "shot /dev/full: %r" % out)
+            check(stat.S_ISCHR(os.stat("/dev/full").st_mode), "shot /dev/full left /dev/full no device")
 
 
 def signals_during_shot_leave_nothing():

@@ -3,6 +3,7 @@
 // that dapur-drive loads SDL only when a script asks for a picture
 // (tools/drive/shot_module.cpp).
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,12 +83,16 @@ Driver::ShotFn Driver::default_shot() {
         ok = ok && !std::ferror(in) && std::fflush(to) == 0;
         if (!ok) error = cannot_write(file, errno);
       }
+      // No picture is better than half of one: a plain file that took only
+      // part of it goes (a device such as /dev/full, or a pipe, stays).
+      struct stat written {};
+      const bool plain_file = to && ::fstat(::fileno(to), &written) == 0 && S_ISREG(written.st_mode);
       if (in) std::fclose(in);
       if (to && std::fclose(to) != 0 && ok) {
         ok = false;
         error = cannot_write(file, errno);
       }
-      if (to && !ok) std::remove(file.c_str());  // no picture is better than half of one
+      if (!ok && plain_file) std::remove(file.c_str());
     }
     std::remove(temp.c_str());
     return ok;
