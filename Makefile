@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole set-up: `make run` plays the game, `make test` runs every test.
 # Each installs what it needs first, and nothing more (tools/install-deps).
 #   make run                  build the game and play it

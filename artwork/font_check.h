@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a TrueType or OpenType font file can be read whole: the build
 // checks the fonts it puts into the programs with this, so that a font cut
 // short or damaged stops the build instead of every text drawing blank.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dapur: the game in its window. Loads the artwork built into the binary,
 // opens the window and the sound, and plays until the window is closed or
 // the player leaves through the exit dialog.

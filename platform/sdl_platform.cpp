@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sdl_platform.h"
 
 #include <SDL2/SDL_image.h>

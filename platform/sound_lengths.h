@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long each library sound lasts, read from its Ogg Vorbis file built into
 // the binary (assets/sounds/NAME.ogg). The headless twin ends its virtual
 // sounds after these lengths, and the window does the same for the sounds it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a window manager looks after the game's window. Without one (an X
 // server on its own, as on a classroom kiosk) nothing acts on a request for
 // full screen, so the window has to cover the screen by itself.

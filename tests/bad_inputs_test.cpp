@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the build says of a font, a sound, a picture or a scene file that
 // cannot be read whole: each is refused, naming the file (or, for a scene
 // file, its line) and why, rather than built into a game whose texts draw

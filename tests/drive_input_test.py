@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """dapur-drive against input it must refuse well: a line of 400 MB is refused
 without being held (the driver's memory stays small), lines at the bound and
 one byte over it, a standard input that is a directory, a `shot` whose file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // artwork-pack FILE: loads the artwork built into this binary with the
 // desktop loader and writes it, with each library sound's length, as one
 // artwork pack (artwork/pack.h) for the browser build. First it reads every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver's command interpreter, kept apart from main() so that the
 // tests can feed it lines and read its answers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dapur-drive: plays the game headless, one command per line on standard
 // input, one answer per line on standard output. The same engine and artwork
 // as the window, on a virtual clock that starts at 0.

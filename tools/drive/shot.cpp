@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver's `shot` command as the tests and the review of pictures use it:
 // the stage drawn by the window's own renderer. Kept apart from the driver so
 // that dapur-drive loads SDL only when a script asks for a picture
