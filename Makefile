@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole set-up: `make run` plays the game, `make test` runs every test.
 # Each installs what it needs first, and nothing more (tools/install-deps).
 #   make run                  build the game and play it
@@ -59,6 +60,7 @@ install: build
 
 package: package-deps build
 	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target deb | grep '\.deb$$' | xargs -I{} cp {} .
+	@packaging/check-deb dapur-nusantara_$$(sed -n 's/^set(DAPUR_VERSION \(.*\))$$/\1/p' CMakeLists.txt)_$$(dpkg --print-architecture).deb
 	@ls dapur-nusantara_*.deb
 
 clean:

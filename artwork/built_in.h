@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The artwork as the build packed it: artwork-pack loaded assets/ with the
 // YAML loader, checked the pack and the build put it into this binary, so
 // a program reads its Library in a tenth of the time, with neither libyaml

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes an assembler file that includes every asset byte for byte, and a
 # C++ index of them, so that the binaries carry assets/ inside them.
 # Called with -DASSET_DIR=... -DFONT_DIR=... -DOUT_DIR=...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files under assets/, built into the binary: the game opens no file at
 // run time. Paths are relative to assets/ ("scenes/menu.yaml").
 #pragma once

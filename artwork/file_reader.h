@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the readers of the snacks' own files share (snack.yaml, kitchen.yaml):
 // typed reads of a YAML node that fail with the file and line at fault.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a kitchen's table (snacks/<snack>/kitchen.yaml) into the shapes the
 // cooking games play. The same file carries the kitchen generator's layout
 // (each step's `say` and `layers`, the won screen's words, the kitchen's own

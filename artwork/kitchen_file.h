@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads one kitchen's table; bad data fails with the file and line at fault.
 #pragma once
 

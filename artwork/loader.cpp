@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "artwork/loader.h"
 
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <charconv>
 #include <cstdlib>
@@ -92,9 +94,23 @@ std::string root_start_tag(std::string_view text) {
   return tag + "/>";
 }
 
+// The whole picture is read as XML, so that one cut short or damaged on
+// its way into assets/ stops the build here, at its line, rather than being
+// drawn with its end missing; its size is then read from the root's start tag.
+void check_whole_svg(const SourceFile& f) {
+  tinyxml2::XMLDocument whole;
+  if (whole.Parse(f.data.data(), f.data.size()) == tinyxml2::XML_SUCCESS) return;
+  const int line = whole.ErrorLineNum() > 0 ? whole.ErrorLineNum() : 1;
+  std::string_view text = f.data;
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  const char* what = text.ends_with("</svg>") ? "damaged" : "cut short, it ends before its </svg>";
+  fail({f.path, line}, std::string("not a whole SVG, ") + what + " (" + whole.ErrorName() + ")");
+}
+
 shell::Picture read_picture(const SourceFile& f) {
   tinyxml2::XMLDocument doc;
   SourceLoc at{f.path, 1};
+  check_whole_svg(f);
   const std::string tag = root_start_tag(f.data);
   if (tag.empty()) fail(at, "not a readable SVG: no start tag");
   if (doc.Parse(tag.data(), tag.size()) != tinyxml2::XML_SUCCESS)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the scene data (YAML, parsed with libyaml) into the artwork model:
 // the snacks (one folder each), the scene table made from them, the symbol
 // library, the pictures (SVG, sized from their own width and height) and one

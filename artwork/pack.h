@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loaded artwork in one compact file, for the browser build, which has
 // neither libyaml nor tinyxml2: tools/artwork-pack loads the scene data with
 // the desktop loader and writes the Library it made (symbols, placements,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a snack's own file, snacks/<snack>/snack.yaml: its place in the
 // timeline, its category and names, its buttons on the game and recipe
 // lists, its lesson's controls and facts, its quiz's answer key and its

@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "artwork/yaml_doc.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace artwork {
@@ -51,8 +54,23 @@ YamlDocument::YamlDocument(std::string_view text) {
   if (!yaml_parser_initialize(&parser)) throw std::runtime_error("1: out of memory");
   yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
   bool ok = yaml_parser_load(&parser, &doc_);
-  std::string problem = ok ? "" : std::to_string(parser.problem_mark.line + 1) + ": " +
-                                      (parser.problem ? parser.problem : "unreadable YAML");
+  std::string problem;
+  if (!ok) {
+    // libyaml's reader (bad UTF-8, a control character) says only the byte
+    // offset; its scanner and parser say the line.
+    std::size_t line = parser.problem_mark.line + 1;
+    std::string what = parser.problem ? parser.problem : "unreadable YAML";
+    if (parser.error == YAML_READER_ERROR) {
+      const std::size_t at = std::min(parser.problem_offset, text.size());
+      line = 1 + std::size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+      if (parser.problem_value != -1) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "%02x", unsigned(parser.problem_value) & 0xff);
+        what += std::string(" (byte 0x") + byte + ")";
+      }
+    }
+    problem = std::to_string(line) + ": " + what;
+  }
   yaml_parser_delete(&parser);
   if (!ok) throw std::runtime_error(problem);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A YAML document parsed by libyaml, read through small node handles that
 // know the line they came from, so that the loader's messages can point at
 // the entry at fault. Read-only; a handle lives as long as its document.

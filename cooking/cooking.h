@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cooking games: one engine for all ten, each game given as a table of
 // step screens (its kitchen's table, kitchens/<snack>/kitchen.yaml). A step
 // screen hides what its entry lists, binds each of its controls to one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The snack lessons: in each snack's scene, the intro screen (1) with its
 // looping narration, the instruction screen (2), the ingredient quiz (3) and
 // its won (4) and timed-out (5) screens. One set of scripts serves every

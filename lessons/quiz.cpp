@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ingredient quiz, one engine for every snack, run on the snack's
 // answer key. Taking an ingredient hides it and shows its used picture and
 // check mark; the watcher wins the quiz on the tick after the last check mark

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rasterise IN.svg SIZE OUT.png: one of the game's pictures as a SIZE x SIZE
 // PNG, drawn by the same SDL_image that draws it in the game (the menu icons).
 #include <SDL2/SDL.h>

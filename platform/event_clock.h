@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The order of timed events on the one thread: frame ticks every 40 ms from
 // the start, repeating countdown timers from their creation, and (for the
 // headless twin) the ends of virtual sounds. Events due at the same instant

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless twin of the SDL front end, for the driver and the tests: a
 // virtual clock that starts at 0 and moves only when told, and virtual sounds
 // that last as long as the real assets and end on that clock.

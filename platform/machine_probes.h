@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the machine offers the window, asked before SDL would find out the
 // costly way: a display server, a GPU behind OpenGL, a D-Bus session bus.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dapur: the game in its window. Loads the artwork built into the binary,
 // opens the window and the sound, and plays until the window is closed or
 // the player leaves through the exit dialog.
@@ -7,6 +8,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,7 +24,24 @@
 #include <malloc.h>
 #endif
 
-int main(int, char*[]) {
+namespace {
+
+// `dapur --version`: what a packager or a school's administrator asks.
+constexpr const char* kVersionText =
+    "Dapur Nusantara " DAPUR_VERSION "\n"
+    "Free software: the program under GPL-3.0-or-later; its pictures, sounds and\n"
+    "texts under CC-BY-SA-4.0; the Andika font under the SIL Open Font License 1.1.\n";
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc > 1) {
+    const std::string_view arg = argv[1];
+    if (argc == 2 && arg == "--version") return std::fputs(kVersionText, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+    std::fprintf(stderr, "dapur: unknown argument %s (the game takes none; dapur --version prints its version)\n",
+                 argv[1]);
+    return 2;
+  }
 #ifdef __GLIBC__
   // One heap for every thread: the helpers that load and rasterise would
   // each keep an arena of their own, megabytes that nothing reuses.

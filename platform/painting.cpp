@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a frame puts on the output: the list of textures and shapes the walk
 // over the stage asks for, what changed since the last frame, the painting
 // itself and the focus ring.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures' textures, within their budget, and the pictures packed with
 // LZ4 that wait to become textures; a picture not yet made at the scale
 // drawn stands in from another size.

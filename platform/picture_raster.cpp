@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SVG pictures rasterised by SDL2_image at the pixel size they are drawn,
 // a big one in bands made side by side. Needs no renderer: the window's
 // thread, the workers and the window's start all use it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures made ahead on two low-priority workers: the screen shown's first,
 // then those of the screens its controls can lead to, left packed until a
 // draw takes them.

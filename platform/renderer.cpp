@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer's frame: update() walks the stage and works out the damage,
 // and the caches let go of what a frame no longer uses. The rest of the
 // renderer is in files of its own: picture_raster.cpp (SVG to pixels, in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the stage with SDL2: SVG pictures rasterised by SDL2_image at the
 // real pixel size (sharp at any window size; a keyed picture that scales once,
 // at its largest, and filtered down), texts with SDL2_ttf in Andika,

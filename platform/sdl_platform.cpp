@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sdl_platform.h"
 
 #include <SDL2/SDL_image.h>
@@ -82,6 +83,7 @@ bool SdlPlatform::open(std::string& error) {
   // sees it.
   const bool driver_named = !env("SDL_VIDEODRIVER").empty();
   if (!driver_named && no_display_server()) return error = "DISPLAY is not set", false;
+  take_x_errors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return error = SDL_GetError(), false;
   sdl_up_ = true;
   if (const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -100,6 +102,7 @@ bool SdlPlatform::open(std::string& error) {
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return error = SDL_GetError(), false;
   SDL_SetWindowMinimumSize(window_, kStageWidth / 4, kStageHeight / 4);
+  watch_window(window_);  // another program may take it away
   set_icon();
   if (!create_renderer(error)) return false;
   renderer_ = make_renderer(sdl_renderer_);
@@ -222,6 +225,15 @@ int SdlPlatform::run() {
   origin_ = SDL_GetTicks64() - Uint64(clock_.now());
   SDL_Event event;
   bool pending = false;
+  // Without its window the game cannot be played: one line, and it ends
+  // as a closed window ends it, its progress written.
+  auto window_gone = [this] {
+    const std::string why = window_taken_away();
+    if (why.empty()) return false;
+    std::fprintf(stderr, "dapur: %s; the game ends\n", why.c_str());
+    end(1);
+    return true;
+  };
   while (running()) {
     catch_up();
     if (pending && running()) handle(event);
@@ -229,7 +241,7 @@ int SdlPlatform::run() {
       catch_up();  // what fell due before this event comes first
       if (running()) handle(event);
     }
-    if (!running()) break;
+    if (!running() || window_gone()) break;
     draw_if_changed();
     // A frame drawn just after a change of size shows the texts of the
     // old size, scaled; their own are made once it is out, and drawn next.
@@ -304,6 +316,7 @@ void SdlPlatform::handle_key(const SDL_KeyboardEvent& key) {
 }
 
 void SdlPlatform::handle(const SDL_Event& event) {
+  if (event.type == SDL_SYSWMEVENT) return note_window_event(event);
   if (!game_) return;
   if (event.type == SDL_KEYDOWN) handle_key(event.key);
   double x = 0, y = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's window: SDL2 video, input, audio and the real clock behind
 // shell::Platform. The 1280 x 720 stage is letterboxed into a resizable
 // window (F11: full screen; M: sound off and on), pictures are rasterised at the window's real

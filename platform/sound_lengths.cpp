@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sound_lengths.h"
 
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -54,6 +56,92 @@ std::optional<long long> ogg_length_ms(std::string_view bytes) {
   if (info && info->rate > 0 && samples >= 0) ms = std::llround(double(samples) * 1000.0 / double(info->rate));
   ov_clear(&file);
   return ms;
+}
+
+namespace {
+
+std::string vorbis_error(int code) {
+  switch (code) {
+    case OV_EREAD: return "a read failed";
+    case OV_ENOTVORBIS: return "not Vorbis audio";
+    case OV_EVERSION: return "a Vorbis version this decoder does not know";
+    case OV_EBADHEADER: return "its Vorbis headers are damaged";
+    case OV_EFAULT: return "the decoder failed";
+    case OV_HOLE: return "a gap in its data";
+    case OV_EBADLINK: return "a link of the stream is damaged";
+    case OV_EINVAL: return "the stream cannot be read";
+    default: return "error " + std::to_string(code);
+  }
+}
+
+// Every Ogg page in order, each one's checksum checked by libogg: a byte
+// changed anywhere, bytes that are no page, a page cut off at the end, or a
+// stream that stops before its end-of-stream page.
+std::string ogg_pages_problem(std::string_view bytes) {
+  if (bytes.empty()) return "cut short: the file is empty";
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  char* buffer = ogg_sync_buffer(&sync, long(bytes.size()));
+  std::string problem;
+  if (!buffer) problem = "cannot be read: out of memory";
+  else std::memcpy(buffer, bytes.data(), bytes.size());
+  if (problem.empty()) ogg_sync_wrote(&sync, long(bytes.size()));
+  std::size_t at = 0;
+  long pages = 0;
+  bool ended = false;
+  while (problem.empty() && at < bytes.size()) {
+    ogg_page page;
+    const long n = ogg_sync_pageseek(&sync, &page);
+    if (n > 0) {
+      if (ended) problem = "damaged: a page after the end of the stream, at byte " + std::to_string(at);
+      ended = ogg_page_eos(&page) != 0;
+      ++pages;
+      at += std::size_t(n);
+    } else if (n < 0) {
+      problem = pages == 0 ? "not an Ogg Vorbis sound: it does not start with an Ogg page"
+                           : "damaged: the page at byte " + std::to_string(at) + " fails its checksum";
+    } else {
+      problem = "cut short: the file ends at byte " + std::to_string(bytes.size()) + ", inside the page at byte " +
+                std::to_string(at);
+    }
+  }
+  if (problem.empty() && !ended)
+    problem = "cut short: it stops after " + std::to_string(bytes.size()) + " bytes, before the stream's last page";
+  ogg_sync_clear(&sync);
+  return problem;
+}
+
+}  // namespace
+
+std::string ogg_problem(std::string_view bytes) {
+  if (std::string pages = ogg_pages_problem(bytes); !pages.empty()) return pages;
+  Reader reader{bytes};
+  OggVorbis_File file;
+  const ov_callbacks callbacks{read, seek, nullptr, tell};
+  if (int code = ov_open_callbacks(&reader, &file, nullptr, 0, callbacks); code != 0)
+    return "not an Ogg Vorbis sound: " + vorbis_error(code);
+  std::string problem;
+  const ogg_int64_t expected = ov_pcm_total(&file, -1);
+  const vorbis_info* info = ov_info(&file, -1);
+  if (expected < 0 || !info || info->rate <= 0) problem = "damaged: its length cannot be read";
+  ogg_int64_t decoded = 0;
+  char pcm[16384];
+  int section = 0;
+  while (problem.empty()) {
+    const long n = ov_read(&file, pcm, sizeof pcm, 0, 2, 1, &section);
+    if (n == 0) break;
+    if (n < 0) {
+      problem = "damaged: " + vorbis_error(int(n)) + " after " + std::to_string(decoded) + " samples";
+      break;
+    }
+    const vorbis_info* now = ov_info(&file, section);
+    decoded += n / (2 * (now && now->channels > 0 ? now->channels : 1));
+  }
+  if (problem.empty() && decoded != expected)
+    problem = "damaged: it decodes to " + std::to_string(decoded) + " samples of the " + std::to_string(expected) +
+              " it says it has";
+  ov_clear(&file);
+  return problem;
 }
 
 std::optional<long long> sound_length_ms(std::string_view sound) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long each library sound lasts, read from its Ogg Vorbis file built into
 // the binary (assets/sounds/NAME.ogg). The headless twin ends its virtual
 // sounds after these lengths, and the window does the same for the sounds it
@@ -6,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -17,6 +19,13 @@ inline constexpr std::array<std::string_view, 6> kLibrarySounds{
 // Length in ms, rounded, of the Ogg Vorbis stream in `bytes`; nothing when the
 // bytes are not a readable Ogg Vorbis stream.
 std::optional<long long> ogg_length_ms(std::string_view bytes);
+
+// Why `bytes` cannot be played whole as an Ogg Vorbis sound ("cut short: ...",
+// "damaged: ...", "not an Ogg Vorbis sound: ..."), or empty when every page
+// is there, whole, ends with the stream's last page and decodes to as many
+// samples as the stream says. Reads every byte: the build asks it of each
+// sound once, the programs never.
+std::string ogg_problem(std::string_view bytes);
 
 // Length in ms of library sound `sound`, decoded once and kept; nothing when
 // the artwork has no such sound.

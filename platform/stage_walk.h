@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walk over the stage's element tree that every renderer shares: which
 // pictures and texts are drawn, in which order, where, at which pixel size,
 // how opaque, turned how far, and how a control under the pointer or pressed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts with SDL2_ttf in Andika, kept as textures until the scale changes;
 // just after a change the old ones stand in, scaled, for a frame.
 #include "platform/renderer.h"

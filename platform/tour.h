@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A measuring tour through the game's window, for the benchmark: the steps
 // named in DAPUR_TOUR, one after another at a steady pace, as a child who
 // reads each screen before tapping on. Steps are separated by ';':

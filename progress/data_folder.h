@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the game keeps its progress on this computer: one SQLite file,
 // progress.sqlite, in a folder of the player's own.
 //

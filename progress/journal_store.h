@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Progress as a journal of records, one per change, for a place that keeps
 // lines and nothing more: the browser's IndexedDB, where the page appends
 // each record as it comes and gives them all back, in order, on the next

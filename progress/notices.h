@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a store says to a grown-up when progress cannot be kept, in the same
 // words wherever the progress lives.
 #pragma once

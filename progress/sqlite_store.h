@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress record in a SQLite file (progress.sqlite in the data folder,
 // progress/data_folder.h). The children's finished games are what this
 // guards most: each is committed within moments of its add_attempt, on a

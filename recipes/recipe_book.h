@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recipe book, scene "resep": three recipe lists (one per category) and
 // three viewers, each showing one snack's two-page recipe card. Opening a
 // recipe goes to the viewer and then sets the viewer clip's frame, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The artwork model the engine plays: symbols (named timelines of frames),
 // their placements, and the pictures they draw. Loaded from the scene data by
 // artwork/loader; this header holds only the shapes, no parsing and no drawing.

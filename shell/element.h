@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A live instance on the stage: a control, a clip, a text box, or a piece of
 // decoration (picture, static text). Elements are created and changed only by
 // the Stage, which keeps the rules of the timeline; everyone else reads them.

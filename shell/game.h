@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game as the platform sees it: the stage, sound, timers and game state.
 // The screens' scripts are installed from outside (app/scripts). The platform delivers its events
 // here one at a time; each runs to its end before the next.

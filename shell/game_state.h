@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game state that belongs to no screen and lasts for the whole run: each
 // snack's quiz and cooking game keeps its own record, and the loops keep the
 // title music and the narrations. Only actions and entry scripts change

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A kitchen's table as the game reads it (kitchens/<snack>/kitchen.yaml):
 // how its cooking game differs around the steps, and every step screen's
 // hides, controls, watcher, stroke and next arrow. Only the shapes live here;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game category menu (menu/3), the recipe category menu (menu/4) and the
 // three game lists (game/1 to game/3). Each screen binds exactly its row of
 // links; only the back controls to the title screen and the snack controls

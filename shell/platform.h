@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the engine needs from the machine, and nothing more: library sounds
 // (and turning them all off), repeating timers and the end of the program. The SDL2 front end and the
 // headless driver each implement it; the engine never reads a clock or a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game remembers between runs: the players, every finished game
 // (quiz or kitchen) with its score and stars, and each player's settings.
 //

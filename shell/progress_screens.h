@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game shows of a child's progress: who is playing (on the title,
 // and the screens to choose or make a player), the stars under each snack on
 // the game lists, the cooked marks in the recipe book, the sticker book and

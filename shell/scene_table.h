@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scene table: the named scenes of the game's single timeline and the
 // conversion between a screen address (scene/n) and its global number. The
 // shell's own scenes come first (the title's, the recipe book's and the game

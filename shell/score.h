@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score counter and the countdown that the quizzes and the cooking games
 // share. A score changes only by whole points and every change writes the
 // score box at once; resetting writes nothing. The countdown ticks every

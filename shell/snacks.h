@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The snacks as the game reads them, each from its own folder
 // (snacks/<snack>/snack.yaml): its name, category and place in the timeline,
 // its lesson's and quiz's controls and answer key, and its recipe card. Only

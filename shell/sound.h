@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound objects, one-shots, loops and "stop every sound". A sound object is a
 // library sound made ready to play; each play is a new playback that may
 // overlap others. A loop is a starter and a completion handler on one field:

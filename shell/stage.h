@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stage: one root timeline of 156 screens, the live elements of the screen
 // shown, and the rules that act on them. Navigation is a frame change of the
 // root; a screen's entry script is the root frame's action. On every tick the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Repeating timers for the games' countdowns: a timer ticks every period with
 // no end count until it is stopped; stopping detaches its tick action, so no
 // later tick reaches the game. A stopped timer is never resumed.

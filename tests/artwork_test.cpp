@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The artwork as the scripts need it, and the loader's messages on bad data.
 #include <gtest/gtest.h>
 

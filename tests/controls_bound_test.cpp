@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A control on view that nothing binds is a button a child taps for nothing.
 // Every screen of the game, and of the game with the tests' snack folder
 // beside it, entered through its entry script as play comes to it: each

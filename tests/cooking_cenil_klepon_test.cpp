@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cenil and klepon kitchens: what each step waits for and what it does
 // not, distractors, knobs clicked again, klepon's arrow that stands from the
 // start, and how both games end.

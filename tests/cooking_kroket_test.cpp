@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kroket cooking game: what each step's watcher waits for (the last
 // step needs the five kroket fried and the fire off, in any order), stove
 // knobs that score on every tap, and a timed-out screen whose controls leave

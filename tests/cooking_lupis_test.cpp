@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lupis's kitchen: its distractors, which cost 5 on every tap until their step
 // puts them away; its stirring; and its three quiet steps at the stove, whose
 // swaps and knobs give no points and make no sound, the last of which waits for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The onde cooking game: what each step's watcher waits for, stove knobs that
 // score on every tap, the clock that stops as the last onde turns golden,
 // and a timed-out screen whose controls leave the sounds playing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Semar mendem's kitchen, the longest: its three stove knobs that score on
 // every tap, the two watchers that wait for both their items, the stirring that
 // reveals p8, and the two animated steps whose arrows come at their ends.

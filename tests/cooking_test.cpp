@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cooking games: whole games scored as their tables say, repeated clicks,
 // watchers, strokes and end reveals, and the flow around the steps.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A day of play in virtual time: every cooking game, over and over, won and
 // left by the won screen's menu1, timed out, retried, and left by the back
 // control, with long rests between rounds. After the first hour and after the

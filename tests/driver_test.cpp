@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver's commands and answers, to the letter.
 #include <gtest/gtest.h>
 

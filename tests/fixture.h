@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small artworks for the engine tests: a few scene files written inline,
 // every other scene left empty, and a handful of pictures and symbols.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard's focus on a small screen: which controls it visits and in
 // what order, wrapping, pressing the focused control (a click, a stroke on a
 // drag tool), a screen change, a focused control that goes; and the marks

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The generators on bad data: a broken hand-written file (the folders of
 tests/fixtures/broken) stops them with its file and line and leaves every
 written file as it was; a text too long for its box is a warning that names

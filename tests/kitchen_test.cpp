@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kitchens as data: their tables' checks, clip classes shared by several
 // drawings, and what every kitchen's artwork must hold for its game to be
 // playable and fair.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every snack's lesson, one table: intro and instructions with their sounds,
 // the quiz on each answer key, and both result screens.
 #include <gtest/gtest.h>

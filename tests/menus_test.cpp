@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The category menus and game lists: every control's target, and whether it
 // stops every sound on the way, as one table.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The artwork pack of the programs and the browser build: the Library read
 // back from it is the one the desktop loader made, field for field, and a
 // damaged pack is refused.

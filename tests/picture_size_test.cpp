@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture's size comes from its <svg> element's width and height alone,
 // wherever the root element starts and whatever its attributes hold.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays the real game headless through the driver's own commands, for tests
 // that read like a player's path: ask("click btn_keluar"), ask("sounds").
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game remembers: players, stars and each snack's best, as the
 // book keeps them and as a child earns them through the driver.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's progress: a journal of records that the page keeps in its
 // storage and hands back on the next visit.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screens of a child's progress, played as a child would: who is
 // playing on the title, a new player with the big letters or a keyboard,
 // forty players by pages and by Tab, stars on the lists, the sticker book

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress record in its SQLite file: what goes in comes out after a
 // reopen, byte for byte; a kill at any moment loses no finished game; a bad
 // file is set aside, never overwritten; a folder or disk that will not take

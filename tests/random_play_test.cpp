@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A restless child: thousands of random taps, drags and waits over the whole
 // game. Whatever happens, the game stays on a valid screen and never ends
 // except through the exit dialog's yes.

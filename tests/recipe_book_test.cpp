@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recipe book: lists open their category's viewer on the snack's own
 // card, page 1; cards turn between their two pages; backs go where they should.
 #include <gtest/gtest.h>

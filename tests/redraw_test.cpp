@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A playing clip asks for a redraw only when what it draws changes: frames
 // that repeat a drawing (a pose held, a layer that ends where an identical
 // one begins) move no revision.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result screens of the quiz and of every kitchen look alike: on the
 // timed-out screens the same two buttons, menu on the left of retry; on the
 // won screens a way on of one shape and colour.

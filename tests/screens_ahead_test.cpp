@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screens a shown screen can lead to, as the window asks for them to
 // make their pictures ahead of time: every control on view that changes the
 // screen when clicked goes to one of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A snack is a folder: the game's artwork with one more snack folder beside
 // it (tests/fixtures/snacks/pisang, three kitchen steps) gains that snack's
 // scenes after every other, its buttons on its lists, its lesson, quiz and

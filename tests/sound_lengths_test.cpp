@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lengths of the library sounds, held against a full decode of each file:
 // every sample counted, so a wrong rate, a wrong total or a file that does not
 // decode shows up here.

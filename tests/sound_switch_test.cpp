@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound off and on: the title's switch and the game-wide toggle behind the M
 // key. Silence changes nothing but what is heard: the same sounds start,
 // loop and end, and the game goes the same way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loops, one-shots and stopping every sound, on the headless platform's
 // virtual clock, where sounds last as long as the real assets.
 #include <gtest/gtest.h>

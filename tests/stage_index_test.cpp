@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stage's bookkeeping between ticks: elements found by name while the
 // screen's elements come and go, and which clips a tick moves on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timeline engine on small artworks: navigation, entry scripts,
 // continuing elements, bindings, input, frame actions, ticks and watchers.
 #include <gtest/gtest.h>

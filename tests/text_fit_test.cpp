@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every static text of the artwork fits the box it was given, as the
 // renderer wraps it in Andika, and keeps some room around its letters:
 // nothing a child should read spills over or touches the edge of the pill or

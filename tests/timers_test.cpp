@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Repeating timers and the order of events on the one thread.
 #include <gtest/gtest.h>
 

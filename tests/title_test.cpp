@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title screen, its exit dialog and the about screen, played headless.
 #include <gtest/gtest.h>
 

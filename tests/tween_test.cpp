@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyed layers: the loader turns a layer's keys into one placement per frame,
 // with the values of that frame filled in between the keys, and fails with
 // the file and line of a bad key; a turned picture's hit box is the upright

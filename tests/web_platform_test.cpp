@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser platform's rules, with the page played by C++: the first tap
 // opens the sound and does nothing else, halted playbacks never end, a tab
 // that was hidden catches up, pointers land through the letterbox at any

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """How wide a line of text is in Andika, the game's font, for the generators
 that size a pill or a tile to the name written on it.
 

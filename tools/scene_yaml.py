@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The scene files as the generators write and read them.
 
 Writing: a layer is one line, a flow map of its keys in the order given

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serves a folder as any static web server would, on this machine only:
 //   node tools/serve-web.mjs FOLDER [PORT] [--until-stdin-closes]
 // PORT 0: any free port. Prints "serving http://127.0.0.1:PORT/" once it

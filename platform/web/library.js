@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game's C++ calls in the page: each forwards to the page object
 // (page.js) that was handed to the module as Module.page.
 mergeInto(LibraryManager.library, {

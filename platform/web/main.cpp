@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser build's entry points: the page (page.js) loads the artwork
 // pack and calls web_start(), then calls in on every timer, pointer event,
 // sound end and animation frame. The Page below forwards the game's wishes

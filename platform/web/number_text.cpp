@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser build's shell::number_text, in place of shell/number_text.cpp.
 #include "shell/number_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page around the game: the canvas letterboxed to the window at the
 // device's pixel ratio, SVG pictures rasterised by the browser and kept at
 // the size they are shown, texts in Andika, the six sounds through Web Audio,

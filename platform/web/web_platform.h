@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game in a web page: shell::Platform over what the page offers (its
 // clock, Web Audio, a canvas), kept apart from the browser itself behind the
 // Page interface, so that the rules below are the same C++ in the browser and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What must hold after every event of any play, however wild: the checks of
 // the play fuzzer and of the day-of-play test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Coverage-guided random play: the input is a sequence of events played from
 // the title on the headless platform, and after every event the invariants
 // of tests/fuzz/invariants.h must hold. Events, one opcode byte each (its

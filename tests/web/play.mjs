@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser version played in Debian's Chromium, headless, by real pointer
 // input: title -> games -> lumpia's lesson -> a won quiz -> the first cooking
 // steps with a stirring drag -> back to the title -> the exit dialog's no.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asks an X11 window to close the way a window manager's close button does:
 // a WM_DELETE_WINDOW message. (xdotool's windowclose destroys the window
 // instead, which no program survives.) Usage: close_window WINDOW_ID

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the window tests (sourced): a private Xvfb, the game started in
 # it, and waiting for conditions instead of for fixed times, so that a slow,
 # busy machine only makes the tests slower. Every process started here is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures made before they are needed: after a tap the next screen's
 // pictures are already there, and after a change of window size the screen
 // is drawn from its pictures at the old size while the new ones are made on

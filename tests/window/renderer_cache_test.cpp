@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer's caches on a long session: every screen of the game drawn in
 // turn at full-HD scale, far more pictures than the budget, and the caches
 // stay within it (plus what the screen on show needs), and drawing is still

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Painting only what changed: after each tick the renderer names the regions
 // that differ from the last frame, and painting just those over the last
 // frame leaves exactly the picture that painting everything would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How pictures come out of the rasteriser: a big one is made in bands side
 // by side, and must look as it does made whole; a flat shade is kept as one
 // pixel; a picture nothing shows through is copied, not blended.

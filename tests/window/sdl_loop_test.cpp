@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's main loop on SDL's offscreen video driver (no display
 // needed) and its real clock: frame ticks every 40 ms, countdown ticks every
 // 1000 ms from their creation, missed frames dropped after a stall while

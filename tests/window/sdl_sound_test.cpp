@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's sound on SDL's dummy audio device, which plays in real time
 // without speakers: each playback's end arrives once, on the main thread,
 // with its id; a stopped playback never ends, not even when its end was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark's tour: its steps as written, and the order in which it
 // takes them on a clock that the test moves.
 #include <gtest/gtest.h>

@@ -1,11 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // artwork-pack FILE: loads the artwork built into this binary with the
 // desktop loader and writes it, with each library sound's length, as one
-// artwork pack (artwork/pack.h) for the browser build.
+// artwork pack (artwork/pack.h) for the browser build. First it reads every
+// font and sound whole (the loader reads every picture whole): one that is
+// cut short or damaged stops the build with its file and why.
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <string>
 
+#include "artwork/embedded.h"
+#include "artwork/font_check.h"
 #include "artwork/loader.h"
 #include "artwork/pack.h"
 #include "platform/sound_lengths.h"
@@ -15,6 +20,20 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: artwork-pack FILE\n");
     return 2;
   }
+  int unreadable = 0;
+  for (const artwork::EmbeddedFile& f : artwork::embedded_files()) {
+    std::string problem, source = "assets/" + std::string(f.path);
+    if (f.path.starts_with("fonts/")) {
+      problem = artwork::font_problem(f.data);
+      source = DAPUR_FONT_DIR "/" + std::string(f.path.substr(6));
+    } else if (f.path.starts_with("sounds/") && f.path.ends_with(".ogg")) {
+      problem = platform::ogg_problem(f.data);
+    }
+    if (problem.empty()) continue;
+    std::fprintf(stderr, "artwork-pack: %s: %s\n", source.c_str(), problem.c_str());
+    ++unreadable;
+  }
+  if (unreadable) return 1;
   artwork::Pack pack;
   try {
     pack.library = artwork::load_embedded();
@@ -25,7 +44,8 @@ int main(int argc, char* argv[]) {
   for (std::string_view sound : platform::kLibrarySounds) {
     auto ms = platform::sound_length_ms(sound);
     if (!ms) {
-      std::fprintf(stderr, "artwork-pack: no sound %.*s\n", int(sound.size()), sound.data());
+      std::fprintf(stderr, "artwork-pack: assets/sounds/%.*s.ogg: missing (the games play it)\n", int(sound.size()),
+                   sound.data());
       return 1;
     }
     pack.sound_ms.emplace(sound, *ms);

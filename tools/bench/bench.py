@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The game against a bare SDL2 program, under a private Xvfb.
 
 Runs the game and the reference program alternately, the same way, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark's eye on the X server: starts a program and watches for its
 // window, taking a small sample of the window's pixels every 10 ms, until
 // the picture has stayed put for a while. The first frame is the first

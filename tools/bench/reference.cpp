@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark's yardstick: the least an SDL2 program can do to show what
 // the title shows, one SVG picture and one line of text in a 1280 x 720
 // window, drawn with the same software renderer, and drawn again only when

@@ -1,5 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/drive/driver.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -95,12 +100,47 @@ void Driver::describe(const shell::Element& e, std::ostream& out) const {
       << '\n';
 }
 
-bool Driver::run(const std::string& raw, std::ostream& out) {
-  auto fail = [&](const std::string& message) { out << error_line(message) << '\n'; };
-  if (raw.size() > kMaxLineBytes) {
-    fail("line too long (" + std::to_string(raw.size()) + " bytes): " + raw.substr(0, kErrorEcho));
+LineReader::Got LineReader::next(Line& line, std::string& error) {
+  line.text.clear();
+  line.bytes = 0;
+  bool any = false;
+  for (;;) {
+    if (at_ == filled_) {
+      if (ended_) return any ? Got::Line : Got::End;
+      const ssize_t n = ::read(fd_, block_, sizeof block_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return error = std::strerror(errno), Got::Error;
+      at_ = 0;
+      filled_ = std::size_t(n);
+      if (n == 0) {
+        ended_ = true;
+        continue;
+      }
+    }
+    any = true;
+    const char* start = block_ + at_;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', filled_ - at_));
+    const std::size_t length = newline ? std::size_t(newline - start) : filled_ - at_;
+    const std::size_t room = kMaxLineBytes + 1 - std::min(line.text.size(), kMaxLineBytes + 1);
+    line.text.append(start, std::min(length, room));
+    line.bytes += length;
+    at_ += length + (newline ? 1 : 0);
+    if (newline) return Got::Line;
+  }
+}
+
+bool Driver::run(const LineReader::Line& line, std::ostream& out) {
+  if (line.bytes > kMaxLineBytes) {
+    out << error_line("line too long (" + std::to_string(line.bytes) + " bytes): " + line.text.substr(0, kErrorEcho))
+        << '\n';
     return true;
   }
+  return run(line.text, out);
+}
+
+bool Driver::run(const std::string& raw, std::ostream& out) {
+  auto fail = [&](const std::string& message) { out << error_line(message) << '\n'; };
+  if (raw.size() > kMaxLineBytes) return run(LineReader::Line{raw.substr(0, kErrorEcho), raw.size()}, out);
   std::string line = trim(raw);
   if (line.empty() || line[0] == '#') return true;
   std::string cmd = line.substr(0, line.find_first_of(" \t"));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver's command interpreter, kept apart from main() so that the
 // tests can feed it lines and read its answers.
 #pragma once
@@ -24,6 +25,30 @@ inline constexpr std::size_t kMaxLineBytes = 4096;
 // An error line echoes at most this many characters of what it refuses.
 inline constexpr std::size_t kErrorEcho = 200;
 
+// Standard input's lines, one at a time, read a block at a time: of a line
+// longer than kMaxLineBytes it keeps the first kMaxLineBytes + 1 bytes and
+// skips the rest as it reads, only counting it, so that a line of any length
+// costs no more memory than the bound.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  struct Line {
+    std::string text;       // the line without its '\n', cut after kMaxLineBytes + 1 bytes
+    std::size_t bytes = 0;  // the whole line's length
+  };
+  enum class Got { Line, End, Error };
+  // The next line (the last one may lack its '\n'); End after the last;
+  // Error, with `error` saying why ("Is a directory"), when reading fails.
+  Got next(Line& line, std::string& error);
+
+ private:
+  int fd_;
+  char block_[1 << 16];
+  std::size_t at_ = 0, filled_ = 0;
+  bool ended_ = false;
+};
+
 // "error: " and the message, its control characters and malformed bytes
 // escaped (\n, \x1b), cut after kErrorEcho characters with "...".
 std::string error_line(std::string_view message);
@@ -39,6 +64,8 @@ class Driver {
   // Runs one command line; false once the driver must stop (quit or the
   // game's end, whose "exit CODE" has been written).
   bool run(const std::string& line, std::ostream& out);
+  // The same for a line from a LineReader, refused when it is over the bound.
+  bool run(const LineReader::Line& line, std::ostream& out);
   std::optional<int> exit_code() const { return platform_.exit_code(); }
 
   shell::Game& game() { return game_; }

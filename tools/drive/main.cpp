@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dapur-drive: plays the game headless, one command per line on standard
 // input, one answer per line on standard output. The same engine and artwork
 // as the window, on a virtual clock that starts at 0.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -44,9 +46,18 @@ int main() {
     if (const char* folder = std::getenv("DAPUR_DATA_DIR"); folder && *folder)
       progress = progress::open_progress_store(std::filesystem::path(folder));
     drive::Driver driver(library, shot_from_module(), progress.get());
-    std::string line;
-    while (std::getline(std::cin, line)) {
-      if (!driver.run(line, std::cout)) break;
+    // Lines of any length, each held to the driver's bound (LineReader).
+    drive::LineReader input(STDIN_FILENO);
+    drive::LineReader::Line line;
+    std::string why;
+    for (;;) {
+      const drive::LineReader::Got got = input.next(line, why);
+      if (got == drive::LineReader::Got::Error) {
+        std::cout.flush();
+        std::cerr << "dapur-drive: cannot read standard input: " << why << "\n";
+        return 1;
+      }
+      if (got == drive::LineReader::Got::End || !driver.run(line, std::cout)) break;
       std::cout.flush();
     }
     std::cout.flush();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dapur-drive-shot.so: the driver's `shot` command, which dapur-drive loads
 // on the first picture a script asks for. A run without pictures then never
 // loads SDL and its image, font and sound libraries, a few milliseconds of
