@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kitchens tell one story: what a step screen shows agrees with what the
 // child did. A flame burns only with its knob drawn on, steam and bubbles go
 // with the heat, a poured ingredient never rests in the air, one wok of one

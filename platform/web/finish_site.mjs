@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The last step of tools/build-web, in the folder it is writing:
 //   node platform/web/finish_site.mjs FOLDER TITLE_PICTURES_FILE
 // - index.html names the title's pictures, so that the browser asks for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The service worker: keeps every file of one version of the game, so that
 // after a first visit the game starts with no network at all. tools/build-web
 // puts the version and its files (each with its SHA-256) in front of this.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // title-pictures LIBRARY.PACK: the pictures the title asks for before its
 // first frame, one a line. tools/build-web runs it (under node) to name them
 // in index.html, so that the browser fetches them alongside dapur.wasm

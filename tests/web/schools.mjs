@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser version as a school would use it, in Debian's Chromium, headless:
 // - a copy of the folder opened from the disk (file://) plays from the title
 //   into a won quiz, sounds and all, and the quiz's stars are there after a reload;
