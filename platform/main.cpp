@@ -12,6 +12,7 @@
 
 #include "app/scripts.h"
 #include "artwork/built_in.h"
+#include "platform/command_line.h"
 #include "platform/machine_probes.h"
 #include "platform/sdl_platform.h"
 #include "progress/sqlite_store.h"
@@ -22,7 +23,9 @@
 #include <malloc.h>
 #endif
 
-int main(int, char*[]) {
+int main(int argc, char* argv[]) {
+  // The grown-ups' options (CSV, recipes, certificates) need no window.
+  if (std::optional<int> done = platform::run_command_line(argc, argv)) return *done;
 #ifdef __GLIBC__
   // One heap for every thread: the helpers that load and rasterise would
   // each keep an arena of their own, megabytes that nothing reuses.
