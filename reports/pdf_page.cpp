@@ -22,6 +22,9 @@ PangoFontDescription* andika(double size, bool bold) {
   return font;
 }
 
+// The page's pango context, kept on its cairo_t.
+const cairo_user_data_key_t kContextKey{};
+
 }  // namespace
 
 void set_colour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
@@ -31,11 +34,16 @@ Page::Page(FileSink& sink, double width, double height, const std::string& title
   cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Dapur Nusantara");
   cr_ = cairo_create(surface_);
+  fonts_ = pango_cairo_font_map_new();
+  context_ = pango_font_map_create_context(fonts_);
+  cairo_set_user_data(cr_, &kContextKey, context_, nullptr);
 }
 
 Page::~Page() {
   cairo_destroy(cr_);
   cairo_surface_destroy(surface_);
+  g_object_unref(context_);
+  g_object_unref(fonts_);
 }
 
 bool Page::finish(std::string& error) {
@@ -51,7 +59,9 @@ bool Page::finish(std::string& error) {
 }
 
 Layout::Layout(cairo_t* cr, const Text& text) : cr_(cr), colour_(text.colour) {
-  layout_ = pango_cairo_create_layout(cr);
+  auto* context = static_cast<PangoContext*>(cairo_get_user_data(cr, &kContextKey));
+  pango_cairo_update_context(cr, context);
+  layout_ = pango_layout_new(context);
   PangoFontDescription* font = andika(text.size, text.bold);
   pango_layout_set_font_description(layout_, font);
   pango_font_description_free(font);
@@ -111,22 +121,6 @@ bool draw_svg(cairo_t* cr, std::string_view svg, double x, double y, double w, d
   if (!ok) error = gerror ? gerror->message : "the picture does not read";
   if (gerror) g_error_free(gerror);
   return ok;
-}
-
-std::string resolved_family() {
-  PangoFontMap* map = pango_cairo_font_map_get_default();
-  PangoContext* context = pango_font_map_create_context(map);
-  PangoFontDescription* wanted = andika(12, false);
-  std::string family;
-  if (PangoFont* font = pango_font_map_load_font(map, context, wanted)) {
-    PangoFontDescription* got = pango_font_describe(font);
-    if (const char* f = pango_font_description_get_family(got)) family = f;
-    pango_font_description_free(got);
-    g_object_unref(font);
-  }
-  pango_font_description_free(wanted);
-  g_object_unref(context);
-  return family;
 }
 
 }  // namespace reports::pdf

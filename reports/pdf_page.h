@@ -48,6 +48,10 @@ class Page {
  private:
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+  // Fonts of the page's own, let go with it (the shared default map would
+  // keep every font it ever loaded, per thread, for good).
+  PangoFontMap* fonts_ = nullptr;
+  PangoContext* context_ = nullptr;
 };
 
 // A paragraph of plain text (never markup: a child's name is only letters)
@@ -64,6 +68,7 @@ struct Text {
 
 class Layout {
  public:
+  // On a Page's cairo_t.
   Layout(cairo_t* cr, const Text& text);
   ~Layout();
   Layout(const Layout&) = delete;
@@ -84,9 +89,5 @@ class Layout {
 // Draws an SVG picture into the box x, y, w, h (keeping its proportions,
 // centred). False with the reason when librsvg cannot read it.
 bool draw_svg(cairo_t* cr, std::string_view svg, double x, double y, double w, double h, std::string& error);
-
-// The family the fonts resolve to for "Andika" on this computer (the
-// reports' font when fonts-sil-andika is installed).
-std::string resolved_family();
 
 }  // namespace reports::pdf

@@ -25,12 +25,18 @@ constexpr std::int64_t kDay = 1798934400000;  // 2027-01-03 00:00:00 UTC
 const char* const kSnacks[] = {"lumpia", "bolu", "cucur", "cenil", "klepon", "onde", "semar", "lupis", "getuk", "kroket"};
 
 // The environment of a grown-up's shell with no display: the sanitizers'
-// options carried on, the progress in `data`, UTC as the computer's time.
+// options carried on (with fontconfig's own leak passed over, in a file
+// under `home`), the progress in `data`, UTC as the computer's time.
 std::vector<std::string> environment(const fs::path& data, const fs::path& home) {
   std::vector<std::string> env{"DAPUR_DATA_DIR=" + data.string(), "HOME=" + home.string(), "TZ=UTC",
                                "PATH=/usr/bin:/bin"};
-  for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+  for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
     if (const char* v = std::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
+  const fs::path suppressions = home / "lsan.supp";
+  reports_test::write_file(suppressions, reports_test::kLeakSuppressions);
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  env.push_back(std::string("LSAN_OPTIONS=") + (lsan ? std::string(lsan) + ":" : "") +
+                "print_suppressions=0:suppressions=" + suppressions.string());
   return env;
 }
 

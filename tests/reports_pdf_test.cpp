@@ -12,6 +12,9 @@
 #include "reports/reports.h"
 #include "reports_support.h"
 
+// The leak check's suppressions for this test program (reports_support.h).
+extern "C" const char* __lsan_default_suppressions() { return reports_test::kLeakSuppressions; }
+
 namespace {
 
 using reports_test::PdfFacts;

@@ -236,4 +236,12 @@ inline PdfFacts read_pdf(const fs::path& pdf, const fs::path& scratch) {
   return facts;
 }
 
+// Fontconfig leaks a few hundred bytes of its configuration once, when a
+// process first loads it (FcInitLoadConfigAndFonts, on pango's thread).
+// Its frames carry no frame pointers, so the leak check sees only the
+// library: what fontconfig itself allocated is passed over in the reports'
+// tests and in the programs they run. The reports never call fontconfig;
+// what they would leak of pango's, cairo's or glib's is still caught.
+inline constexpr const char* kLeakSuppressions = "leak:libfontconfig.so\n";
+
 }  // namespace reports_test
