@@ -14,6 +14,7 @@
 
 #include "app/scripts.h"
 #include "artwork/built_in.h"
+#include "platform/command_line.h"
 #include "platform/machine_probes.h"
 #include "platform/sdl_platform.h"
 #include "progress/sqlite_store.h"
@@ -28,18 +29,23 @@ namespace {
 
 // `dapur --version`: what a packager or a school's administrator asks.
 constexpr const char* kVersionText =
-    "Dapur Nusantara " DAPUR_VERSION "\n"
-    "Free software: the program under GPL-3.0-or-later; its pictures, sounds and\n"
-    "texts under CC-BY-SA-4.0; the Andika font under the SIL Open Font License 1.1.\n";
+    "Dapur Nusantara " DAPUR_VERSION "
+"
+    "Free software: the program under GPL-3.0-or-later; its pictures, sounds and
+"
+    "texts under CC-BY-SA-4.0; the Andika font under the SIL Open Font License 1.1.
+";
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version")
+    return std::fputs(kVersionText, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+  // The grown-ups' options (CSV, recipes, certificates) need no window.
+  if (std::optional<int> done = platform::run_command_line(argc, argv)) return *done;
   if (argc > 1) {
-    const std::string_view arg = argv[1];
-    if (argc == 2 && arg == "--version") return std::fputs(kVersionText, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
-    std::fprintf(stderr, "dapur: unknown argument %s (the game takes none; dapur --version prints its version)\n",
-                 argv[1]);
+    std::fprintf(stderr, "dapur: unknown argument %s (dapur --help lists the options)
+", argv[1]);
     return 2;
   }
 #ifdef __GLIBC__

@@ -1,0 +1,16 @@
+#include "reports/reports.h"
+
+#include <sstream>
+
+#include "reports/atomic_file.h"
+
+namespace reports {
+
+bool results_csv(const shell::ProgressSnapshot& progress, const shell::Library& library, const UtcOffset& offset,
+                 const std::filesystem::path& file, std::string& error) {
+  std::ostringstream csv;
+  write_results_csv(progress, library, csv, offset);
+  return write_file_whole(file, csv.str(), error);
+}
+
+}  // namespace reports
