@@ -29,12 +29,9 @@ namespace {
 
 // `dapur --version`: what a packager or a school's administrator asks.
 constexpr const char* kVersionText =
-    "Dapur Nusantara " DAPUR_VERSION "
-"
-    "Free software: the program under GPL-3.0-or-later; its pictures, sounds and
-"
-    "texts under CC-BY-SA-4.0; the Andika font under the SIL Open Font License 1.1.
-";
+    "Dapur Nusantara " DAPUR_VERSION "\n"
+    "Free software: the program under GPL-3.0-or-later; its pictures, sounds and\n"
+    "texts under CC-BY-SA-4.0; the Andika font under the SIL Open Font License 1.1.\n";
 
 }  // namespace
 
@@ -44,8 +41,7 @@ int main(int argc, char* argv[]) {
   // The grown-ups' options (CSV, recipes, certificates) need no window.
   if (std::optional<int> done = platform::run_command_line(argc, argv)) return *done;
   if (argc > 1) {
-    std::fprintf(stderr, "dapur: unknown argument %s (dapur --help lists the options)
-", argv[1]);
+    std::fprintf(stderr, "dapur: unknown argument %s (dapur --help lists the options)\n", argv[1]);
     return 2;
   }
 #ifdef __GLIBC__
