@@ -90,6 +90,10 @@ std::string day_of(Game& g, std::int64_t at) {
   return at ? indonesian_date(at, g.progress().store().utc_offset_minutes(at)) : std::string("-");
 }
 
+// The title starts its tune afresh on every entry: whatever plays stops first.
+Action back_to_title(Game& g) { return g.stop_every_sound_then(g.go_to_scene_screen("menu", 1)); }
+void go_back_to_title(Game& g) { back_to_title(g).run(); }
+
 void show_message(Game& g, const std::string& text) {
   Stage& s = g.stage();
   s.set_text("pesanteks", text);
@@ -123,7 +127,7 @@ void type_digits(Game& g, Corner& c, std::string_view text) {
     }
     if (++c.wrong >= kWrongAnswers) {
       c.wrong = 0;
-      s.go_to_scene_screen("menu", 1);
+      go_back_to_title(g);
       return;
     }
     s.set_text("pesangerbang", "Belum benar. Coba soal yang baru.");
@@ -145,7 +149,7 @@ void enter_gate(Game& g, Corner& c) {
     s.bind(numbered("angka_", d), Event::Click,
            {numbered("angka ", d), [&g, &c, d] { type_digits(g, c, std::string(1, char('0' + d))); }});
   s.bind("hapusangka", Event::Click, {"hapus angka", [&g, &c] { erase_digit(g, c); }});
-  s.bind("tutupdewasa", Event::Click, g.go_to_scene_screen("menu", 1));
+  s.bind("tutupdewasa", Event::Click, back_to_title(g));
 }
 
 // ---- every player's results ---------------------------------------------------------------
@@ -240,7 +244,7 @@ void enter_results(Game& g, Corner& c) {
   s.bind("cetakresep", Event::Click, g.go_to_scene_screen(kScene, kPrint));
   s.bind("ekspor", Event::Click, {"simpan hasil", [&g, &c] { show_message(g, c.desk.export_results()); }});
   s.bind("pesandewasa", Event::Click, {"pesan dibaca", [&g] { g.stage().hide("pesandewasa"); }});
-  s.bind("backhasil", Event::Click, g.go_to_scene_screen("menu", 1));
+  s.bind("backhasil", Event::Click, back_to_title(g));
 }
 
 // ---- one player's record ----------------------------------------------------------------
@@ -674,7 +678,7 @@ void install_grownups(Game& game, GrownUpsDesk& desk) {
   game.on_escape([&game, corner] {
     if (game.stage().screen().scene != kScene) return;
     if (corner->asking != Corner::Forget::Nothing) cancel(game, *corner);
-    else game.stage().go_to_scene_screen("menu", 1);
+    else go_back_to_title(game);
   });
 }
 

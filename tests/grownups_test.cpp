@@ -246,7 +246,7 @@ TEST_F(Corner, TheGateLetsTheRightAnswerInByTapsAndByTyping) {
   EXPECT_FALSE(g.wants_text());
 }
 
-TEST_F(Corner, TheGateRefusesAWrongAnswerAskesAnewAndClosesAfterThree) {
+TEST_F(Corner, TheGateRefusesAWrongAnswerAsksAnewAndClosesAfterThree) {
   ask("click dewasajudul");
   for (int attempt = 1; attempt <= 3; ++attempt) {
     SCOPED_TRACE(attempt);
@@ -262,6 +262,7 @@ TEST_F(Corner, TheGateRefusesAWrongAnswerAskesAnewAndClosesAfterThree) {
     }
   }
   EXPECT_EQ(where(), "menu/1") << "three wrong answers close the gate";
+  EXPECT_EQ(play::count(game.sounds(), "opening"), 1) << game.sounds();
 }
 
 TEST_F(Corner, TheQuestionsAreTwoDigitProductsAndChangeAfterAWrongAnswer) {
@@ -306,9 +307,11 @@ TEST_F(Corner, EscapeAndTheBackControlsLeave) {
     ask(std::string("goto ") + backs[i].first);
     ask(std::string("click ") + back_controls[i]);
     EXPECT_EQ(where(), backs[i].second) << back_controls[i];
+    EXPECT_EQ(play::count(game.sounds(), "opening"), 1) << "the title's tune plays once: " << game.sounds();
     ask(std::string("goto ") + backs[i].first);
     ask("key Escape");
     EXPECT_EQ(where(), "menu/1") << "Escape on " << backs[i].first;
+    EXPECT_EQ(play::count(game.sounds(), "opening"), 1) << "the title's tune plays once: " << game.sounds();
   }
   // Elsewhere Escape is the window's alone.
   ask("goto game/1");
