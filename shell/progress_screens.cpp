@@ -99,6 +99,7 @@ void show_cards(Game& g, PlayerScreens& ps) {
     } else {
       s.bind(c, Event::Click, {"pilih pemain " + players[index].id, [&g, id = players[index].id] {
                                  g.choose_player(id);
+                                 g.sounds().stop_every_sound();  // the title starts its tune afresh
                                  g.stage().go_to_scene_screen("menu", 1);
                                }});
     }
@@ -121,7 +122,7 @@ void enter_players(Game& g, PlayerScreens& ps) {
                                            ++ps.page;
                                            show_cards(g, ps);
                                          }});
-  s.bind("backpemain", Event::Click, g.go_to_scene_screen("menu", 1));
+  s.bind("backpemain", Event::Click, g.stop_every_sound_then(g.go_to_scene_screen("menu", 1)));
 }
 
 // ---- a new player -------------------------------------------------------------
@@ -191,6 +192,7 @@ void enter_new_player(Game& g, PlayerScreens& ps) {
                                           g.progress().add_player(ps.typed, kPlayerPictures[ps.chosen_picture].picture);
                                       if (!added.player) return;  // the keys let no such name through
                                       g.choose_player(added.player->id);
+                                      g.sounds().stop_every_sound();
                                       g.stage().go_to_scene_screen("menu", 1);
                                     }});
   s.bind("backbaru", Event::Click, g.go_to_scene_screen("pemain", 1));
@@ -206,7 +208,7 @@ void enter_stickers(Game& g) {
   const bool done = all_cooked_at(g).has_value();
   done ? s.show("sertifikat") : s.hide("sertifikat");
   s.bind("sertifikat", Event::Click, g.go_to_scene_screen("koleksi", 2));
-  s.bind("backkoleksi", Event::Click, g.go_to_scene_screen("menu", 1));
+  s.bind("backkoleksi", Event::Click, g.stop_every_sound_then(g.go_to_scene_screen("menu", 1)));
   // The first look at the book after the last snack is cooked opens the certificate.
   if (done && g.progress().setting(kCertificateSeen) != "1") {
     g.progress().set_setting(kCertificateSeen, "1");

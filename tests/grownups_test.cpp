@@ -814,4 +814,24 @@ TEST_F(TwoPlayers, EveryControlOfTheCornerIsBigAndUncovered) {
   expect_big_and_uncovered(game);
 }
 
+// Every way back to the title from the screens after the design's, the
+// corner's and the players' alike, leaves one title tune playing.
+TEST(BackToTheTitle, TheTitlesTunePlaysOnce) {
+  const std::vector<std::vector<std::string>> ways = {
+      {"click pemainjudul", "click backpemain"},
+      {"click pemainjudul", "click kartu_1"},
+      {"click pemainjudul", "click kartu_2", "click okpemain"},
+      {"click koleksijudul", "click backkoleksi"},
+      {"click dewasajudul", "click tutupdewasa"},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.back());
+    shell::MemoryStore store;
+    play::Session game(play::library(), store);
+    for (const std::string& step : way) game.ask(step);
+    ASSERT_EQ(play::where(game), "menu/1");
+    EXPECT_EQ(play::count(game.sounds(), "opening"), 1) << game.sounds();
+  }
+}
+
 }  // namespace
