@@ -5,9 +5,13 @@
 #pragma once
 
 #include "shell/game.h"
+#include "shell/grownups.h"
 
 namespace app {
 
+// The grown-ups' corner exports and prints through `desk`, which outlives
+// the game; without one it says that this build cannot yet.
 void install_scripts(shell::Game& game);
+void install_scripts(shell::Game& game, shell::GrownUpsDesk& desk);
 
 }  // namespace app

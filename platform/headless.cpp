@@ -37,9 +37,14 @@ void HeadlessPlatform::key(shell::Key key) {
 
 shell::PlaybackId HeadlessPlatform::play_sound(std::string_view sound) {
   shell::PlaybackId id = next_playback_++;
-  sounding_.push_back({id, std::string(sound), clock_.now()});
+  sounding_.push_back({id, std::string(sound), clock_.now(), volume(shell::sound_kind(sound))});
   clock_.add_sound_end(id, sound_length(sound));
   return id;
+}
+
+int HeadlessPlatform::volume(shell::SoundKind kind) const {
+  auto it = volumes_.find(kind);
+  return it == volumes_.end() ? shell::kFullVolume : it->second;
 }
 
 void HeadlessPlatform::stop_all_sounds() {

@@ -34,6 +34,7 @@ class HeadlessPlatform : public shell::Platform {
     shell::PlaybackId id;
     std::string sound;
     EventClock::Ms started;
+    int volume;  // percent of full, as its kind's volume stood when it started
   };
   const std::vector<Sounding>& sounding() const { return sounding_; }
   std::optional<int> exit_code() const { return exit_code_; }
@@ -50,6 +51,9 @@ class HeadlessPlatform : public shell::Platform {
   // Only noted: silent or not, a playback runs the same course.
   void set_muted(bool muted) override { muted_ = muted; }
   bool muted() const override { return muted_; }
+  // Only noted, like the mute: each playback keeps the volume it started at.
+  void set_volume(shell::SoundKind kind, int percent) override { volumes_[kind] = percent; }
+  int volume(shell::SoundKind kind) const;
 
  private:
   shell::Game* game_ = nullptr;
@@ -58,6 +62,7 @@ class HeadlessPlatform : public shell::Platform {
   shell::PlaybackId next_playback_ = 1;
   std::optional<int> exit_code_;
   bool muted_ = false;
+  std::map<shell::SoundKind, int> volumes_;
 };
 
 }  // namespace platform

@@ -311,6 +311,10 @@ void SdlPlatform::handle_key(const SDL_KeyboardEvent& key) {
       if (!key.repeat) game_->key_press(shell::Key::Space);
       break;
     case SDLK_BACKSPACE: game_->key_press(shell::Key::Backspace); break;  // held, it goes on erasing
+    // In full screen Escape only leaves it (below); in a window the game may answer it.
+    case SDLK_ESCAPE:
+      if (!key.repeat && !full_screen()) game_->key_press(shell::Key::Escape);
+      break;
     default: break;
   }
 }

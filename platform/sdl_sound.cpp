@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL_mixer.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "artwork/embedded.h"
 #include "platform/sound_lengths.h"
+#include "shell/sound.h"
 
 namespace platform {
 
@@ -26,6 +28,10 @@ constexpr int kChannels = 32;
 std::array<std::atomic<shell::PlaybackId>, kChannels> g_on_channel{};
 
 std::atomic<bool> g_sound_open{false};
+
+// The kind of sound each channel was last given, for its volume (the main
+// thread's alone).
+std::array<shell::SoundKind, kChannels> g_channel_kind{};
 
 Uint32 sound_event() { return SdlSound::event_type(); }
 
@@ -69,12 +75,12 @@ bool SdlSound::start(std::string& why) {
   open_ = open_device(why);
   if (open_) {
     Mix_AllocateChannels(kChannels);
-    Mix_Volume(-1, muted_ ? 0 : MIX_MAX_VOLUME);
+    Mix_Volume(-1, loudness(shell::SoundKind::Effects));
     Mix_ChannelFinished(channel_finished);
     g_streaming = 0;
     if (const artwork::EmbeddedFile* f = artwork::embedded_file("sounds/" + std::string(kStreamed) + ".ogg"))
       stream_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(f->data.data(), int(f->data.size())), 1);
-    Mix_VolumeMusic(muted_ ? 0 : MIX_MAX_VOLUME);
+    Mix_VolumeMusic(loudness(shell::SoundKind::Music));
     Mix_HookMusicFinished(stream_finished);
   }
   auto waiting = std::move(pending_);
@@ -177,6 +183,7 @@ shell::PlaybackId SdlSound::play(std::string_view sound) {
 void SdlSound::start_playback(shell::PlaybackId id, std::string_view sound) {
   if (open_ && sound == kStreamed && stream_ && g_streaming == 0 && !Mix_PlayingMusic()) {
     g_streaming = id;
+    Mix_VolumeMusic(loudness(shell::sound_kind(sound)));
     if (Mix_PlayMusic(stream_, 0) == 0) {
       audible_.insert(id);
       return;
@@ -196,6 +203,8 @@ void SdlSound::start_playback(shell::PlaybackId id, std::string_view sound) {
     for (int ch = 0; ch < kChannels; ++ch) {
       if (g_on_channel[ch] != 0 || Mix_Playing(ch)) continue;
       g_on_channel[ch] = id;
+      g_channel_kind[std::size_t(ch)] = shell::sound_kind(sound);
+      Mix_Volume(ch, loudness(g_channel_kind[std::size_t(ch)]));
       if (Mix_PlayChannel(ch, it->second, 0) == ch) {
         audible_.insert(id);
         return;
@@ -224,10 +233,24 @@ void SdlSound::stop_all() {
 
 void SdlSound::set_muted(bool muted) {
   muted_ = muted;
-  if (open_) {
-    Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
-    Mix_VolumeMusic(muted ? 0 : MIX_MAX_VOLUME);
-  }
+  apply_volumes();
+}
+
+void SdlSound::set_volume(shell::SoundKind kind, int percent) {
+  volumes_[kind] = std::clamp(percent, 0, shell::kFullVolume);
+  apply_volumes();
+}
+
+int SdlSound::loudness(shell::SoundKind kind) const {
+  auto it = volumes_.find(kind);
+  const int percent = it == volumes_.end() ? shell::kFullVolume : it->second;
+  return muted_ ? 0 : (percent * MIX_MAX_VOLUME + shell::kFullVolume / 2) / shell::kFullVolume;
+}
+
+void SdlSound::apply_volumes() {
+  if (!open_) return;
+  for (int ch = 0; ch < kChannels; ++ch) Mix_Volume(ch, loudness(g_channel_kind[std::size_t(ch)]));
+  Mix_VolumeMusic(loudness(shell::SoundKind::Music));
 }
 
 shell::PlaybackId SdlSound::ended(const SDL_Event& event) {

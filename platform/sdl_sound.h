@@ -47,6 +47,9 @@ class SdlSound {
   // (and its end still comes from the mixer), so nothing else changes.
   void set_muted(bool muted);
   bool muted() const { return muted_; }
+  // A kind's loudness in percent: set on each channel as a playback starts
+  // on it, and at once on those playing that kind.
+  void set_volume(shell::SoundKind kind, int percent);
   // The playback whose end this event reports; 0 for any other event and
   // for the end of a playback that was stopped.
   // For an event that says a sound is decoded, it starts the playbacks
@@ -60,11 +63,14 @@ class SdlSound {
  private:
   bool open_device(std::string& why);
   void start_playback(shell::PlaybackId id, std::string_view sound);
+  int loudness(shell::SoundKind kind) const;  // the mixer's 0..MIX_MAX_VOLUME, muting counted
+  void apply_volumes();                       // to every channel and the stream
 
   EventClock& clock_;
   bool started_ = false;
   bool open_ = false;
   bool muted_ = false;
+  std::map<shell::SoundKind, int> volumes_;  // percent; full when not set
   void decode(std::string_view sound);  // on a thread of its own, once
   void start_decoded();                 // what waited for a decoding that ended
   Mix_Music* stream_ = nullptr;  // the title tune, streamed

@@ -95,6 +95,15 @@ bool read_record(const std::vector<std::string>& f, shell::ProgressSnapshot& int
     into.settings[{f[2], f[3]}] = f[4];
     return true;
   }
+  if ((f[0] == "cleared" || f[0] == "removed") && f.size() == 3 && !f[2].empty()) {
+    const std::string& id = f[2];
+    std::erase_if(into.attempts, [&](const shell::AttemptRecord& a) { return a.player_id == id; });
+    if (f[0] == "removed") {
+      std::erase_if(into.players, [&](const shell::PlayerCard& p) { return p.id == id; });
+      std::erase_if(into.settings, [&](const auto& s) { return s.first.player_id == id; });
+    }
+    return true;
+  }
   return false;
 }
 
@@ -113,6 +122,14 @@ std::string attempt_record(const shell::AttemptRecord& a) {
 
 std::string setting_record(const shell::SettingKey& key, const std::string& value) {
   return joined({"setting", std::string(kVersion), key.player_id, key.key, value});
+}
+
+std::string cleared_record(const std::string& player_id) {
+  return joined({"cleared", std::string(kVersion), player_id});
+}
+
+std::string removed_record(const std::string& player_id) {
+  return joined({"removed", std::string(kVersion), player_id});
 }
 
 Replayed replay(const std::vector<std::string>& records) {
@@ -145,7 +162,30 @@ shell::ProgressSnapshot JournalStore::load() {
   Replayed r = replay(records_);
   records_ = {};
   if (r.unreadable > 0) notices_.push_back(unreadable_records_notice(r.unreadable));
+  attempts_ = r.snapshot.attempts;
   return std::move(r.snapshot);
+}
+
+void JournalStore::add_attempt(const shell::AttemptRecord& attempt) {
+  attempts_.push_back(attempt);
+  keep(attempt_record(attempt));
+}
+
+void JournalStore::clear_attempts(const std::string& player_id) {
+  std::erase_if(attempts_, [&](const shell::AttemptRecord& a) { return a.player_id == player_id; });
+  keep(cleared_record(player_id));
+}
+
+void JournalStore::remove_player(const std::string& player_id) {
+  std::erase_if(attempts_, [&](const shell::AttemptRecord& a) { return a.player_id == player_id; });
+  keep(removed_record(player_id));
+}
+
+std::vector<shell::AttemptRecord> JournalStore::attempts(const std::string& player_id) {
+  std::vector<shell::AttemptRecord> out;
+  for (const shell::AttemptRecord& a : attempts_)
+    if (a.player_id == player_id) out.push_back(a);
+  return out;
 }
 
 void JournalStore::keep(const std::string& record) {

@@ -10,7 +10,11 @@
 //   player  1 ID NAME PICTURE CREATED_AT
 //   attempt 1 PLAYER SNACK GAME OUTCOME SCORE STARS WRONG_TAPS SECONDS_LEFT STARTED_AT ENDED_AT
 //   setting 1 PLAYER KEY VALUE
+//   cleared 1 PLAYER            (a grown-up cleared the player's games)
+//   removed 1 PLAYER            (a grown-up removed the player)
 //
+// The journal only ever grows: a clearing or a removal is a record of its
+// own, and replaying it forgets what came before it of that player.
 // with a backslash, a tab and a line break in a field written \\, \t, \n.
 // A record that cannot be read (damaged, or from a newer game) is left where
 // it is, skipped, and said once; the rest are read as they stand.
@@ -29,6 +33,8 @@ namespace progress {
 std::string player_record(const shell::PlayerCard& p);
 std::string attempt_record(const shell::AttemptRecord& a);
 std::string setting_record(const shell::SettingKey& key, const std::string& value);
+std::string cleared_record(const std::string& player_id);
+std::string removed_record(const std::string& player_id);
 
 // The record the journal's records make, and how many could not be read.
 struct Replayed {
@@ -47,10 +53,13 @@ class JournalStore : public shell::ProgressStore {
 
   shell::ProgressSnapshot load() override;
   void add_player(const shell::PlayerCard& player) override { keep(player_record(player)); }
-  void add_attempt(const shell::AttemptRecord& attempt) override { keep(attempt_record(attempt)); }
+  void add_attempt(const shell::AttemptRecord& attempt) override;
   void set_setting(const shell::SettingKey& key, const std::string& value) override {
     keep(setting_record(key, value));
   }
+  void clear_attempts(const std::string& player_id) override;
+  void remove_player(const std::string& player_id) override;
+  std::vector<shell::AttemptRecord> attempts(const std::string& player_id) override;
   void flush() override {}
   std::vector<std::string> take_notices() override;
   std::int64_t now_ms() override { return clock_(); }
@@ -63,6 +72,7 @@ class JournalStore : public shell::ProgressStore {
  private:
   void keep(const std::string& record);
   std::vector<std::string> records_;
+  std::vector<shell::AttemptRecord> attempts_;  // every game since the journal began, as replayed
   Append append_;
   std::function<std::int64_t()> clock_;
   std::function<int(std::int64_t)> offset_;

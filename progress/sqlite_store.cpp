@@ -11,6 +11,7 @@
 #include <cstring>
 #include <chrono>
 #include <iterator>
+#include <span>
 #include <utility>
 
 namespace progress {
@@ -460,6 +461,13 @@ void SqliteStore::enqueue(Change change) {
       kept_.attempts.push_back(*attempt);
     } else if (auto* setting = std::get_if<SettingChange>(&change)) {
       kept_.settings[setting->key] = setting->value;
+    } else if (auto* forget = std::get_if<Forget>(&change)) {
+      const std::string& id = forget->player_id;
+      std::erase_if(kept_.attempts, [&](const shell::AttemptRecord& a) { return a.player_id == id; });
+      if (forget->player) {
+        std::erase_if(kept_.players, [&](const shell::PlayerCard& p) { return p.id == id; });
+        std::erase_if(kept_.settings, [&](const auto& s) { return s.first.player_id == id; });
+      }
     }
     if (!saving_) return;
     queue_.push_back(std::move(change));
@@ -548,6 +556,8 @@ int SqliteStore::write_one(const Change& change) {
     if (rc == SQLITE_OK) rc = bind_text(stmt, 1, s->key.player_id);
     if (rc == SQLITE_OK) rc = bind_text(stmt, 2, s->key.key);
     if (rc == SQLITE_OK) rc = bind_text(stmt, 3, s->value);
+  } else if (auto* f = std::get_if<Forget>(&change)) {
+    return forget(*f);
   }
   if (!stmt) return SQLITE_MISUSE;
   if (rc == SQLITE_OK) {
@@ -557,6 +567,23 @@ int SqliteStore::write_one(const Change& change) {
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   return rc;
+}
+
+// Inside the batch's transaction: all of it is gone, or none.
+int SqliteStore::forget(const Forget& f) {
+  const char* const kGames[] = {"DELETE FROM attempts WHERE player_id = ?1"};
+  const char* const kPlayer[] = {"DELETE FROM attempts WHERE player_id = ?1", "DELETE FROM settings WHERE player_id = ?1",
+                                 "DELETE FROM players WHERE id = ?1"};
+  const std::span<const char* const> steps = f.player ? std::span<const char* const>(kPlayer) : kGames;
+  for (const char* sql : steps) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = bind_text(stmt, 1, f.player_id);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return rc == SQLITE_OK ? SQLITE_ERROR : rc;
+  }
+  return SQLITE_OK;
 }
 
 shell::ProgressSnapshot SqliteStore::load() {
@@ -586,6 +613,32 @@ void SqliteStore::set_setting(const shell::SettingKey& key, const std::string& v
   try {
     enqueue(SettingChange{key, value});
   } catch (...) {
+  }
+}
+
+void SqliteStore::clear_attempts(const std::string& player_id) {
+  try {
+    enqueue(Forget{player_id, false});
+  } catch (...) {
+  }
+}
+
+void SqliteStore::remove_player(const std::string& player_id) {
+  try {
+    enqueue(Forget{player_id, true});
+  } catch (...) {
+  }
+}
+
+std::vector<shell::AttemptRecord> SqliteStore::attempts(const std::string& player_id) {
+  try {
+    std::lock_guard lock(mutex_);
+    std::vector<shell::AttemptRecord> out;
+    for (const shell::AttemptRecord& a : kept_.attempts)
+      if (a.player_id == player_id) out.push_back(a);
+    return out;
+  } catch (...) {
+    return {};
   }
 }
 

@@ -64,6 +64,11 @@ class SqliteStore : public shell::ProgressStore {
   void add_player(const shell::PlayerCard& player) override;
   void add_attempt(const shell::AttemptRecord& attempt) override;
   void set_setting(const shell::SettingKey& key, const std::string& value) override;
+  void clear_attempts(const std::string& player_id) override;
+  void remove_player(const std::string& player_id) override;
+  // From what this run read and changed (the file holds no more than that,
+  // unless another copy of the game shares it).
+  std::vector<shell::AttemptRecord> attempts(const std::string& player_id) override;
   void flush() override;
   std::vector<std::string> take_notices() override;
   std::int64_t now_ms() override;
@@ -78,7 +83,11 @@ class SqliteStore : public shell::ProgressStore {
     shell::SettingKey key;
     std::string value;
   };
-  using Change = std::variant<shell::PlayerCard, shell::AttemptRecord, SettingChange>;
+  struct Forget {
+    std::string player_id;
+    bool player = false;  // the player too, not only their games
+  };
+  using Change = std::variant<shell::PlayerCard, shell::AttemptRecord, SettingChange, Forget>;
   enum class Opened { Ok, Unreadable, CannotWrite };
 
   void open(const std::filesystem::path& folder);
@@ -91,6 +100,7 @@ class SqliteStore : public shell::ProgressStore {
   // written any more (the batch is then not in the file).
   bool write_batch(const std::vector<Change>& batch);
   int write_one(const Change& change);
+  int forget(const Forget& f);
   // Gives the notice that changes stay in memory, once; with `stop`, no
   // change goes to the file from then on.
   void cannot_save(bool stop);

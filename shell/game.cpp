@@ -21,7 +21,17 @@ Game::Game(const Library& library, Platform& platform, ProgressStore* store)
       sounds_(platform),
       timers_(platform),
       state_(library.snacks.size()) {
-  if (progress_.setting(kMutedSetting) == "1") platform_.set_muted(true);
+  apply_player_settings();
+}
+
+void Game::apply_player_settings() {
+  for (const VolumeSetting& v : kVolumeSettings)
+    platform_.set_volume(v.kind, volume_from_setting(progress_.setting(v.setting)));
+  const bool muted = progress_.setting(kMutedSetting) == "1";
+  if (muted != platform_.muted()) {
+    platform_.set_muted(muted);
+    if (sound_toggled_) sound_toggled_();
+  }
 }
 
 void Game::toggle_sound() {
@@ -32,11 +42,7 @@ void Game::toggle_sound() {
 
 bool Game::choose_player(std::string_view player_id) {
   if (!progress_.choose(player_id)) return false;
-  const bool muted = progress_.setting(kMutedSetting) == "1";
-  if (muted != platform_.muted()) {
-    platform_.set_muted(muted);
-    if (sound_toggled_) sound_toggled_();
-  }
+  apply_player_settings();
   return true;
 }
 
@@ -98,18 +104,27 @@ void Game::key_press(Key key) {
       if (!wants_text()) stage_.activate_focused();
       break;
     case Key::Backspace:
-      if (wants_text() && text_erased_) text_erased_();
+      if (const TextEntry* entry = text_entry(); entry && entry->erased) entry->erased();
       break;
     case Key::Escape:
+      if (escape_) escape_();
+      break;
     case Key::F11:
     case Key::M: break;  // the window's own keys
   }
   stage_.settle();
 }
 
+const Game::TextEntry* Game::text_entry() const {
+  for (const TextEntry& entry : text_entries_)
+    if (entry.wanted && entry.wanted()) return &entry;
+  return nullptr;
+}
+
 void Game::text_input(std::string_view text) {
-  if (ended_ || !wants_text() || !text_typed_) return;
-  text_typed_(text);
+  const TextEntry* entry = ended_ ? nullptr : text_entry();
+  if (!entry || !entry->typed) return;
+  entry->typed(text);
   stage_.settle();
 }
 

@@ -45,17 +45,14 @@ class Game {
   void text_input(std::string_view text);
   // Whether the screen shown takes typing: the window then lets letters be
   // letters (M types an m instead of turning the sound off).
-  bool wants_text() const { return text_wanted_ && text_wanted_(); }
+  bool wants_text() const { return text_entry() != nullptr; }
   struct TextEntry {
     std::function<bool()> wanted;
     std::function<void(std::string_view)> typed;
     std::function<void()> erased;
   };
-  void on_text(TextEntry entry) {
-    text_wanted_ = std::move(entry.wanted);
-    text_typed_ = std::move(entry.typed);
-    text_erased_ = std::move(entry.erased);
-  }
+  // One per screen that takes typing; the first that wants it gets it.
+  void on_text(TextEntry entry) { text_entries_.push_back(std::move(entry)); }
   // Goes to scene/n as an action would (the review aid of the driver);
   // false outside the scene table.
   bool navigate(std::string_view scene, int n);
@@ -82,11 +79,18 @@ class Game {
   void toggle_sound();  // and keeps the switch for the one playing
   void on_sound_toggled(std::function<void()> follow) { sound_toggled_ = std::move(follow); }
 
+  // Escape, when the window does not take it for itself (leaving full
+  // screen): the screen shown may answer it (the grown-ups' corner closes).
+  void on_escape(std::function<void()> escape) { escape_ = std::move(escape); }
+
   // Who is playing and what they have done. Choosing a player brings back
-  // their settings (the sound's switch).
+  // their settings (the sound's switch, the volumes).
   ProgressBook& progress() { return progress_; }
   const ProgressBook& progress() const { return progress_; }
   bool choose_player(std::string_view player_id);
+  // The one playing's sound settings (mute, each kind's volume) made the
+  // platform's, after a grown-up changed them.
+  void apply_player_settings();
   // Records a game as it ends, with the record's fields (score, time left,
   // wrong taps), and keeps its stars in the record for the won screen.
   void record_game(std::string_view snack, GameKind kind, Outcome outcome, GameRecord& record, int seconds_limit);
@@ -111,9 +115,9 @@ class Game {
   GameState state_;
   bool ended_ = false;
   std::function<void()> sound_toggled_;
-  std::function<bool()> text_wanted_;
-  std::function<void(std::string_view)> text_typed_;
-  std::function<void()> text_erased_;
+  std::function<void()> escape_;
+  const TextEntry* text_entry() const;
+  std::vector<TextEntry> text_entries_;
 };
 
 }  // namespace shell

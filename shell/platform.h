@@ -13,6 +13,10 @@ namespace shell {
 using PlaybackId = int;  // 0 means "no playback"
 using TimerId = int;     // 0 means "no timer"
 
+// What a sound is, for its volume (shell/sound.h sorts the library's sounds).
+enum class SoundKind { Music, Voice, Effects };
+inline constexpr int kFullVolume = 100;  // percent
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -26,6 +30,14 @@ class Platform {
   // playbacks still start, last their length and report their ends.
   virtual void set_muted(bool muted) = 0;
   virtual bool muted() const = 0;
+  // The loudness of one kind of sound, 0 to kFullVolume percent, for the
+  // playbacks started from now on (and, where the platform can, those
+  // playing). Muting goes over it. A platform without volumes plays all at
+  // full loudness.
+  virtual void set_volume(SoundKind kind, int percent) {
+    (void)kind;
+    (void)percent;
+  }
 
   // A repeating timer: Game::timer_tick(id) every period, first one period
   // from now, until stopped.

@@ -66,6 +66,23 @@ std::optional<int> utf8_letters(std::string_view text) {
   return letters;
 }
 
+void MemoryStore::clear_attempts(const std::string& player_id) {
+  std::erase_if(kept_.attempts, [&](const AttemptRecord& a) { return a.player_id == player_id; });
+}
+
+void MemoryStore::remove_player(const std::string& player_id) {
+  clear_attempts(player_id);
+  std::erase_if(kept_.players, [&](const PlayerCard& p) { return p.id == player_id; });
+  std::erase_if(kept_.settings, [&](const auto& s) { return s.first.player_id == player_id; });
+}
+
+std::vector<AttemptRecord> MemoryStore::attempts(const std::string& player_id) {
+  std::vector<AttemptRecord> out;
+  for (const AttemptRecord& a : kept_.attempts)
+    if (a.player_id == player_id) out.push_back(a);
+  return out;
+}
+
 namespace {
 
 const SettingKey kLastPlayer{"", "player"};
@@ -162,6 +179,8 @@ int ProgressBook::record(const FinishedGame& game) {
 void ProgressBook::add_to_summary(const AttemptRecord& a) {
   SnackProgress& p = summary_[{a.player_id, a.snack}];
   ++p.plays;
+  p.last_played_at = std::max(p.last_played_at, a.ended_at);
+  p.ms_played += std::max<std::int64_t>(a.ended_at - a.started_at, 0);
   if (a.outcome != Outcome::Won) return;
   std::optional<GameBest>& best = a.game == GameKind::Quiz ? p.quiz : p.kitchen;
   if (!p.kitchen && a.game == GameKind::Kitchen) p.first_cooked_at = a.ended_at;
@@ -189,6 +208,61 @@ void ProgressBook::set_setting(std::string_view key, std::string value) {
   if (it != snapshot_.settings.end() && it->second == value) return;
   store_.set_setting(k, value);
   snapshot_.settings[k] = std::move(value);
+}
+
+std::optional<std::string> ProgressBook::setting_of(std::string_view player_id, std::string_view key) const {
+  auto it = snapshot_.settings.find(SettingKey{std::string(player_id), std::string(key)});
+  if (it == snapshot_.settings.end()) return std::nullopt;
+  return it->second;
+}
+
+void ProgressBook::set_setting_of(std::string_view player_id, std::string_view key, std::string value) {
+  if (!find(player_id)) return;
+  SettingKey k{std::string(player_id), std::string(key)};
+  auto it = snapshot_.settings.find(k);
+  if (it != snapshot_.settings.end() && it->second == value) return;
+  store_.set_setting(k, value);
+  snapshot_.settings[k] = std::move(value);
+}
+
+const PlayerCard* ProgressBook::find(std::string_view player_id) const {
+  for (const PlayerCard& p : snapshot_.players)
+    if (p.id == player_id) return &p;
+  return nullptr;
+}
+
+bool ProgressBook::clear_attempts(std::string_view player_id) {
+  if (!find(player_id)) return false;
+  const std::string id(player_id);
+  store_.clear_attempts(id);
+  std::erase_if(summary_, [&](const auto& entry) { return entry.first.first == id; });
+  return true;
+}
+
+bool ProgressBook::remove_player(std::string_view player_id) {
+  const PlayerCard* gone = find(player_id);
+  if (!gone) return false;
+  const std::string id(player_id);
+  const bool was_playing = current().id == id;
+  const std::size_t index = std::size_t(gone - snapshot_.players.data());
+  store_.remove_player(id);
+  std::erase_if(summary_, [&](const auto& entry) { return entry.first.first == id; });
+  std::erase_if(snapshot_.settings, [&](const auto& s) { return s.first.player_id == id; });
+  snapshot_.players.erase(snapshot_.players.begin() + std::ptrdiff_t(index));
+  if (!was_playing) {
+    if (index < current_) --current_;
+    return true;
+  }
+  // Whoever plays next is written down afresh.
+  snapshot_.settings.erase(kLastPlayer);
+  current_ = 0;
+  if (snapshot_.players.empty()) add_player("", kPlayerPictures[0].picture);
+  else choose(snapshot_.players.front().id);
+  return true;
+}
+
+std::vector<AttemptRecord> ProgressBook::attempts(std::string_view player_id) {
+  return store_.attempts(std::string(player_id));
 }
 
 }  // namespace shell

@@ -74,6 +74,13 @@ class ProgressStore {
   virtual void add_player(const PlayerCard& player) = 0;
   virtual void add_attempt(const AttemptRecord& attempt) = 0;
   virtual void set_setting(const SettingKey& key, const std::string& value) = 0;
+  // What a grown-up asked for twice: a player's finished games forgotten
+  // (the player stays), or the player with their games and settings.
+  virtual void clear_attempts(const std::string& player_id) = 0;
+  virtual void remove_player(const std::string& player_id) = 0;
+  // Every finished game of one player, in the order they ended, with the
+  // changes made so far: for a grown-up's look at one child, on a tap.
+  virtual std::vector<AttemptRecord> attempts(const std::string& player_id) = 0;
   // Blocks until every change made so far is stored (or has failed).
   virtual void flush() = 0;
   // Messages for a grown-up, in plain Indonesian, each given once.
@@ -97,6 +104,9 @@ class MemoryStore : public ProgressStore {
   void add_player(const PlayerCard& player) override { kept_.players.push_back(player); }
   void add_attempt(const AttemptRecord& attempt) override { kept_.attempts.push_back(attempt); }
   void set_setting(const SettingKey& key, const std::string& value) override { kept_.settings[key] = value; }
+  void clear_attempts(const std::string& player_id) override;
+  void remove_player(const std::string& player_id) override;
+  std::vector<AttemptRecord> attempts(const std::string& player_id) override;
   void flush() override {}
   std::vector<std::string> take_notices() override { return {}; }
   std::int64_t now_ms() override { return clock_ms_; }
@@ -140,6 +150,8 @@ struct SnackProgress {
   std::optional<GameBest> quiz, kitchen;
   int plays = 0;
   std::int64_t first_cooked_at = 0;  // when its kitchen was first won
+  std::int64_t last_played_at = 0;   // when a game of it last ended
+  std::int64_t ms_played = 0;        // the games' lengths together
   bool cooked() const { return kitchen.has_value(); }
 };
 
@@ -187,12 +199,25 @@ class ProgressBook {
   // The current player's settings ("muted"), and the computer's.
   std::optional<std::string> setting(std::string_view key) const;
   void set_setting(std::string_view key, std::string value);
+  // Any player's, for the grown-ups' corner.
+  std::optional<std::string> setting_of(std::string_view player_id, std::string_view key) const;
+  void set_setting_of(std::string_view player_id, std::string_view key, std::string value);
+
+  // A grown-up's, after asking twice. Clearing forgets a player's games (the
+  // player stays); removing forgets the player too, and when it was the one
+  // playing the first player left plays (a new one when none is left).
+  // False for a player the book does not know.
+  bool clear_attempts(std::string_view player_id);
+  bool remove_player(std::string_view player_id);
+  // Every finished game of a player, from the store (not kept in memory).
+  std::vector<AttemptRecord> attempts(std::string_view player_id);
 
   std::vector<std::string> take_notices() { return store_.take_notices(); }
   ProgressStore& store() { return store_; }
 
  private:
   void add_to_summary(const AttemptRecord& a);
+  const PlayerCard* find(std::string_view player_id) const;
   ProgressStore& store_;
   ProgressSnapshot snapshot_;
   std::size_t current_ = 0;

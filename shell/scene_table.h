@@ -29,7 +29,8 @@ inline constexpr int kLessonScreens = 5;
 
 // The shell's own scenes: those before the snacks' (the title's, the recipe
 // book's, the game lists'), and those after them, which came later and so
-// leave every older screen its number (the players', the sticker book's).
+// leave every older screen its number (the players', the sticker book's,
+// the grown-ups' corner's).
 struct ShellScene {
   const char* name;
   int screens;
@@ -42,6 +43,7 @@ inline constexpr ShellScene kScenesBeforeSnacks[] = {
 inline constexpr ShellScene kScenesAfterSnacks[] = {
     {"pemain", 2},   // who is playing; a new player
     {"koleksi", 2},  // the sticker book; the certificate
+    {"dewasa", 6},   // the grown-ups' corner: its gate, results, one player, chart, settings, printing
 };
 bool is_shell_scene(std::string_view name);
 

@@ -13,10 +13,19 @@ void add_points(Game& game, ScoredGame g, double points) {
   game.stage().set_text(g.scorebox, number_text(g.record.score));
 }
 
+bool relaxed_play(const Game& game) { return game.progress().setting(kRelaxedSetting) == "1"; }
+
 void start_countdown(Game& game, ScoredGame g, double start, std::function<void()> expire) {
   g.record.timeleft = start;
-  game.stage().set_text(g.timerbox, number_text(start));
   GameRecord* record = &g.record;
+  if (relaxed_play(game)) {
+    game.stage().set_text(g.timerbox, kRelaxedTimerText);
+    g.record.gameTimer.start(game.timers(), kCountdownPeriodMs, [record] {
+      if (record->timeleft >= 1) record->timeleft -= 1;
+    });
+    return;
+  }
+  game.stage().set_text(g.timerbox, number_text(start));
   std::string timerbox = g.timerbox;
   g.record.gameTimer.start(game.timers(), kCountdownPeriodMs,
                            [&game, record, timerbox, expire = std::move(expire)] {

@@ -16,6 +16,10 @@ namespace shell {
 class Game;
 
 inline constexpr int kCountdownPeriodMs = 1000;
+inline constexpr const char* kRelaxedSetting = "relaxed";
+inline constexpr const char* kRelaxedTimerText = "Santai";
+
+bool relaxed_play(const Game& game);
 
 // One game's record together with the names of its two boxes.
 struct ScoredGame {
@@ -29,6 +33,12 @@ void add_points(Game& game, ScoredGame g, double points);  // negative to subtra
 
 // Time left := start, the timer box shows it, and a new countdown starts;
 // `expire` runs on the tick that leaves less than one second.
+//
+// In relaxed play (the one playing has the setting "relaxed" = "1") the box
+// says kRelaxedTimerText and nothing ever ends the game for time; the
+// seconds still go by unseen, stopping at 0, so that the time left a won
+// game records, and the star for half the time left, are what the same play
+// would have earned with the clock in sight.
 void start_countdown(Game& game, ScoredGame g, double start, std::function<void()> expire);
 void stop_countdown(Game& game, ScoredGame g);
 

@@ -3,6 +3,22 @@
 
 namespace shell {
 
+SoundKind sound_kind(std::string_view sound) {
+  for (const KindOfSound& k : kSoundKinds)
+    if (sound == k.sound) return k.kind;
+  return SoundKind::Effects;
+}
+
+int volume_from_setting(const std::optional<std::string>& value) {
+  if (!value || value->empty() || value->size() > 3) return kFullVolume;
+  int n = 0;
+  for (char c : *value) {
+    if (c < '0' || c > '9') return kFullVolume;
+    n = n * 10 + (c - '0');
+  }
+  return n <= kFullVolume ? n : kFullVolume;
+}
+
 PlaybackId SoundService::play(const SoundObject& object) {
   if (object.empty()) return 0;
   return platform_.play_sound(object.sound);

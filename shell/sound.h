@@ -8,11 +8,38 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "shell/platform.h"
 
 namespace shell {
+
+// The library's sounds by kind, the one table of them: the title tune and
+// the won tune are music, the kitchen's narration a voice, the quiz's and
+// kitchen's right, wrong and time-up sounds effects. A sound it does not
+// name is an effect.
+struct KindOfSound {
+  const char* sound;
+  SoundKind kind;
+};
+inline constexpr KindOfSound kSoundKinds[] = {
+    {"opening", SoundKind::Music},    {"winning", SoundKind::Music}, {"audiobahan", SoundKind::Voice},
+    {"benar", SoundKind::Effects},    {"salah", SoundKind::Effects}, {"timeout", SoundKind::Effects},
+};
+SoundKind sound_kind(std::string_view sound);
+
+// The per-player settings that hold each kind's volume ("volume_music" = "80").
+struct VolumeSetting {
+  SoundKind kind;
+  const char* setting;
+};
+inline constexpr VolumeSetting kVolumeSettings[] = {
+    {SoundKind::Music, "volume_music"}, {SoundKind::Voice, "volume_voice"}, {SoundKind::Effects, "volume_effects"}};
+// A setting's volume: its number when it is a whole number from 0 to
+// kFullVolume, else full.
+int volume_from_setting(const std::optional<std::string>& value);
 
 struct SoundObject {
   std::string sound;  // library sound name; empty until a script creates it

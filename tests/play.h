@@ -41,10 +41,12 @@ inline const shell::Scene kDesignScenes[] = {
 inline const int kDesignScreens =
     std::end(kDesignScenes)[-1].first_global + std::end(kDesignScenes)[-1].screens - 1;
 // The screens the game added after the design's, in their order: who is
-// playing and a new player, the sticker book and its certificate.
+// playing and a new player, the sticker book and its certificate, the
+// grown-ups' corner.
 inline const shell::Scene kScenesAfterTheDesigns[] = {
     {"pemain", kDesignScreens + 1, 2},
     {"koleksi", kDesignScreens + 3, 2},
+    {"dewasa", kDesignScreens + 5, 6},
 };
 
 // The names of a library's snacks, in their order.

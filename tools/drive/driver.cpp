@@ -17,6 +17,7 @@
 
 #include "app/scripts.h"
 #include "shell/number_text.h"
+#include "shell/score.h"
 
 namespace drive {
 
@@ -83,7 +84,7 @@ std::optional<shell::Key> key_named(const std::string& name) {
 Driver::Driver(const shell::Library& library, ShotFn shot, shell::ProgressStore* store)
     : game_(library, platform_, store), shot_(std::move(shot)) {
   platform_.attach(game_);
-  app::install_scripts(game_);
+  app::install_scripts(game_, desk_);
   game_.start();
 }
 
@@ -274,6 +275,11 @@ bool Driver::run(const std::string& raw, std::ostream& out) {
       }
       out << "end\n";
     }
+  } else if (cmd == "set") {
+    // The one playing's settings a grown-up sets in their corner.
+    if (args.size() != 2 || args[0] != "relaxed" || (args[1] != "on" && args[1] != "off"))
+      bad("set relaxed on|off");
+    else game_.progress().set_setting(shell::kRelaxedSetting, args[1] == "on" ? "1" : "0");
   } else if (cmd == "quit") {
     if (no_args("quit")) return false;
   } else {

@@ -8,9 +8,11 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/headless.h"
 #include "shell/game.h"
+#include "shell/grownups.h"
 #include "shell/stage.h"
 
 namespace drive {
@@ -53,6 +55,22 @@ class LineReader {
 // escaped (\n, \x1b), cut after kErrorEcho characters with "...".
 std::string error_line(std::string_view message);
 
+// The grown-ups' corner's desk in the driver: it writes nothing, notes what
+// it was asked ("export", "resep bolu", "sertifikat ID") and answers that,
+// so that a test sees the corner show the desk's own sentence.
+struct NotingDesk : shell::GrownUpsDesk {
+  std::vector<std::string> asked;
+  std::string answer(std::string what) {
+    asked.push_back(what);
+    return "(driver) " + what;
+  }
+  std::string export_results() override { return answer("export"); }
+  std::string print_recipe(std::string_view snack) override { return answer("resep " + std::string(snack)); }
+  std::string print_certificate(std::string_view player_id) override {
+    return answer("sertifikat " + std::string(player_id));
+  }
+};
+
 class Driver {
  public:
   // shot: draws the stage to a PNG; absent, the command answers an error.
@@ -70,6 +88,7 @@ class Driver {
 
   shell::Game& game() { return game_; }
   platform::HeadlessPlatform& platform() { return platform_; }
+  const NotingDesk& desk() const { return desk_; }
 
   static ShotFn default_shot();
 
@@ -77,6 +96,7 @@ class Driver {
   void describe(const shell::Element& e, std::ostream& out) const;
 
   platform::HeadlessPlatform platform_;
+  NotingDesk desk_;
   shell::Game game_;
   ShotFn shot_;
 };
