@@ -63,13 +63,7 @@ int fail(const std::string& message, int code = 1) {
 
 int usage_error(const std::string& message) { return fail(message + " (see dapur --help)", 2); }
 
-// The computer's own distance from UTC at a moment, in minutes.
-int local_offset_minutes(std::int64_t at_ms) {
-  time_t t = time_t(at_ms / 1000);
-  struct tm local {};
-  if (!localtime_r(&t, &local)) return 0;
-  return int(local.tm_gmtoff / 60);
-}
+int local_offset_minutes(std::int64_t at_ms) { return progress::local_utc_offset_minutes(at_ms); }
 
 // "lumpia, bolu, ..., kroket"; with `indent`, broken into lines of at
 // most 80 columns, each after the first indented so (the first starts

@@ -17,6 +17,7 @@
 #include "platform/command_line.h"
 #include "platform/machine_probes.h"
 #include "platform/sdl_platform.h"
+#include "platform/window_desk.h"
 #include "progress/sqlite_store.h"
 #include "shell/game.h"
 #include "shell/scene_table.h"
@@ -101,9 +102,10 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "dapur: progress is kept for this run only: %s\n", e.what());
   }
   if (!progress) progress = std::make_unique<shell::MemoryStore>();
+  platform::WindowDesk desk(library, *progress, progress::documents_folder(progress::process_environment()));
   shell::Game game(library, window, progress.get());
   window.attach(game);
-  app::install_scripts(game);
+  app::install_scripts(game, desk);
   game.start();
   return window.run();
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/data_folder.h"
 
+#include <ctime>
+#include <fstream>
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -50,6 +53,31 @@ bool make_data_folder(const std::filesystem::path& folder, std::error_code& erro
     return false;
   }
   return true;
+}
+
+int local_utc_offset_minutes(std::int64_t at_ms) {
+  const std::time_t t = std::time_t(at_ms / 1000);
+  std::tm local{};
+  if (!::localtime_r(&t, &local)) return 0;
+  return int(local.tm_gmtoff / 60);
+}
+
+std::optional<std::filesystem::path> documents_folder(const EnvLookup& env) {
+  const std::optional<std::string> home = env("HOME");
+  if (!home || home->empty()) return std::nullopt;
+  std::filesystem::path config = *home + "/.config";
+  if (const std::optional<std::string> c = env("XDG_CONFIG_HOME"); c && !c->empty() && (*c)[0] == '/') config = *c;
+  // XDG_DOCUMENTS_DIR="$HOME/Dokumen": a path of its own or under $HOME.
+  std::ifstream dirs(config / "user-dirs.dirs");
+  for (std::string line; std::getline(dirs, line);) {
+    const std::string key = "XDG_DOCUMENTS_DIR=\"";
+    if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.rfind("$HOME", 0) == 0) value = *home + value.substr(5);
+    std::error_code ec;
+    if (!value.empty() && value[0] == '/' && std::filesystem::is_directory(value, ec)) return value;
+  }
+  return std::filesystem::path(*home);
 }
 
 }  // namespace progress

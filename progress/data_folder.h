@@ -10,6 +10,7 @@
 // touching the process's own.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -35,5 +36,15 @@ std::optional<std::filesystem::path> data_folder(const EnvLookup& env);
 // already are left as they are. False, with the reason in `error`, when a
 // folder could not be made or something that is not a folder stands in the way.
 bool make_data_folder(const std::filesystem::path& folder, std::error_code& error);
+
+// The computer's own distance from UTC at a moment, in minutes (its time
+// zone's, summer time included): the dates a child and a grown-up read.
+int local_utc_offset_minutes(std::int64_t at_ms);
+
+// Where a grown-up's files go: the desktop's documents folder
+// (XDG_DOCUMENTS_DIR in $XDG_CONFIG_HOME/user-dirs.dirs, else
+// ~/.config/user-dirs.dirs) when it is there, else the home folder; nothing
+// when the environment names no home.
+std::optional<std::filesystem::path> documents_folder(const EnvLookup& env);
 
 }  // namespace progress

@@ -72,6 +72,7 @@ class SqliteStore : public shell::ProgressStore {
   void flush() override;
   std::vector<std::string> take_notices() override;
   std::int64_t now_ms() override;
+  int utc_offset_minutes(std::int64_t at_ms) override { return local_utc_offset_minutes(at_ms); }
 
   // Whether changes still go to the file (false once the store keeps them in
   // memory only). For the tests and a grown-ups' screen.
