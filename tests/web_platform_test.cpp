@@ -50,6 +50,8 @@ class FakePage : public platform::Page {
   void stop_all() override { ++stops; }
   void open_sound() override { ++opened; }
   void set_muted(bool m) override { muted = m; }
+  void set_volume(shell::SoundKind kind, int percent) override { volumes[kind] = percent; }
+  std::map<shell::SoundKind, int> volumes;
   bool picture_ready(const std::string& file, int, int) override { return !missing.count(file); }
   void begin_frame(const platform::Letterbox& b) override { last_frame = b, ++frames; }
   void picture(const std::string& file, int, int, double, double, double, double, const platform::Look&, double,
@@ -125,6 +127,19 @@ TEST(WebPlatform, TheFirstTapOpensTheSoundAndDoesNothingElse) {
   EXPECT_TRUE(web.shown("kotak"));
   EXPECT_EQ(web.page.opened, 1);
   EXPECT_EQ(web.page.plays.size(), 1u);
+}
+
+TEST(WebPlatform, APlayersVolumesReachThePage) {
+  Web web;
+  shell::ProgressBook& book = web.game.progress();
+  book.set_setting("volume_music", "40");
+  book.set_setting("volume_effects", "0");
+  ASSERT_TRUE(book.add_player("Ani", "pemain_ikan").player);
+  web.game.choose_player(book.find_by_name(shell::kPlayerPictures[0].name)->id);
+  EXPECT_EQ(web.page.volumes[shell::SoundKind::Music], 40);
+  EXPECT_EQ(web.page.volumes[shell::SoundKind::Effects], 0);
+  web.game.choose_player(book.find_by_name("Ani")->id);
+  EXPECT_EQ(web.page.volumes[shell::SoundKind::Music], 100) << "Ani's own volumes";
 }
 
 TEST(WebPlatform, TheOpeningTapsDragIsNoDragEither) {

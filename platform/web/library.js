@@ -3,7 +3,11 @@
 // (page.js) that was handed to the module as Module.page.
 mergeInto(LibraryManager.library, {
   dapur_now: function () { return Module.page.now(); },
-  dapur_play: function (id, sound) { return Module.page.play(id, UTF8ToString(sound)) ? 1 : 0; },
+  dapur_play: function (id, sound, kind) { return Module.page.play(id, UTF8ToString(sound), kind) ? 1 : 0; },
+  dapur_set_volume: function (kind, percent) { Module.page.setVolume(kind, percent); },
+  dapur_download: function (name, type, bytes, length) {
+    Module.page.download(UTF8ToString(name), UTF8ToString(type), HEAPU8.slice(bytes, bytes + length));
+  },
   dapur_stop_all: function () { Module.page.stopAll(); },
   dapur_open_sound: function () { Module.page.openSound(); },
   dapur_set_muted: function (muted) { Module.page.setMuted(muted !== 0); },

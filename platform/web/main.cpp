@@ -8,19 +8,25 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "app/scripts.h"
 #include "artwork/pack.h"
 #include "platform/web/web_platform.h"
 #include "progress/journal_store.h"
+#include "reports/results_csv.h"
+#include "shell/grownups.h"
 #include "shell/game.h"
 #include "shell/number_text.h"
 
 extern "C" {
 // In library.js.
 double dapur_now();
-int dapur_play(int id, const char* sound);
+int dapur_play(int id, const char* sound, int kind);
+void dapur_set_volume(int kind, int percent);
+void dapur_download(const char* name, const char* type, const char* bytes, int length);
 void dapur_stop_all();
 void dapur_open_sound();
 void dapur_set_muted(int muted);
@@ -46,11 +52,12 @@ class JsPage : public platform::Page {
  public:
   double now_ms() override { return dapur_now(); }
   bool play(shell::PlaybackId id, std::string_view sound) override {
-    return dapur_play(id, std::string(sound).c_str()) != 0;
+    return dapur_play(id, std::string(sound).c_str(), int(shell::sound_kind(sound))) != 0;
   }
   void stop_all() override { dapur_stop_all(); }
   void open_sound() override { dapur_open_sound(); }
   void set_muted(bool muted) override { dapur_set_muted(muted ? 1 : 0); }
+  void set_volume(shell::SoundKind kind, int percent) override { dapur_set_volume(int(kind), percent); }
   bool picture_ready(const std::string& file, int w, int h) override {
     return dapur_picture_ready(file.c_str(), w, h) != 0;
   }
@@ -79,11 +86,44 @@ class JsPage : public platform::Page {
   void ended(int code) override { dapur_ended(code); }
 };
 
+// The grown-ups' corner's desk in the page: the results' CSV comes down as
+// a file; the printed pages are the desktop game's (they need its fonts and
+// its PDF library).
+class PageDesk : public shell::GrownUpsDesk {
+ public:
+  PageDesk(const shell::Library& library, shell::ProgressStore& store, const shell::ProgressBook& book)
+      : library_(library), store_(store), book_(book) {}
+  std::string export_results() override {
+    shell::ProgressSnapshot progress;
+    progress.players = book_.players();
+    for (const shell::PlayerCard& p : progress.players) {
+      std::vector<shell::AttemptRecord> games = store_.attempts(p.id);
+      progress.attempts.insert(progress.attempts.end(), games.begin(), games.end());
+    }
+    std::stable_sort(progress.attempts.begin(), progress.attempts.end(),
+                     [](const auto& a, const auto& b) { return a.ended_at < b.ended_at; });
+    std::ostringstream csv;
+    reports::write_results_csv(progress, library_, csv, [](std::int64_t at) { return dapur_utc_offset(double(at)); });
+    const std::string bytes = csv.str();
+    dapur_download("dapur-nusantara-hasil.csv", "text/csv;charset=utf-8", bytes.data(), int(bytes.size()));
+    return "Hasil diunduh: dapur-nusantara-hasil.csv (lihat folder unduhan peramban).";
+  }
+  std::string print_recipe(std::string_view snack) override { return no_print_.print_recipe(snack); }
+  std::string print_certificate(std::string_view player) override { return no_print_.print_certificate(player); }
+
+ private:
+  const shell::Library& library_;
+  shell::ProgressStore& store_;
+  const shell::ProgressBook& book_;
+  shell::NoDesk no_print_;
+};
+
 struct Running {
   JsPage page;
   shell::Library library;
   std::unique_ptr<platform::WebPlatform> platform;
   std::unique_ptr<progress::JournalStore> progress;
+  std::unique_ptr<PageDesk> desk;  // made after the game, gone after it
   std::unique_ptr<shell::Game> game;
 };
 Running* g = nullptr;
@@ -139,7 +179,8 @@ EMSCRIPTEN_KEEPALIVE int web_start(const char* bytes, int length, int sound_allo
   if (!g_storage) g->progress->cannot_save();
   g->game = std::make_unique<shell::Game>(g->library, *g->platform, g->progress.get());
   g->platform->attach(*g->game);
-  app::install_scripts(*g->game);
+  g->desk = std::make_unique<PageDesk>(g->library, *g->progress, g->game->progress());
+  app::install_scripts(*g->game, *g->desk);
   g->game->start();
   return 0;
 }

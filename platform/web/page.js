@@ -257,6 +257,12 @@
   const out = audio ? audio.createGain() : null;
   if (out) out.connect(audio.destination);
   function setMuted(muted) { if (out) out.gain.value = muted ? 0 : 1; }
+  // And before it, one gain per kind of sound (music, voice, effects: the
+  // game's order), which a grown-up's volumes set.
+  const kinds = out ? [0, 1, 2].map(() => { const g = audio.createGain(); g.connect(out); return g; }) : [];
+  function setVolume(kind, percent) {
+    if (kinds[kind]) kinds[kind].gain.value = Math.max(0, Math.min(100, percent)) / 100;
+  }
   const buffers = new Map();  // sound -> AudioBuffer | 'failed'
   const waitingForBuffer = [];  // [id, sound] asked for while its sound was still decoding
   const live = new Map();       // playback id -> source
@@ -282,6 +288,7 @@
     }
   }
   function entryOf(id) { return logged.get(id); }
+  const kindOf = new Map();  // playback id -> kind of sound
   function startSource(id, sound) {
     const b = buffers.get(sound);
     const entry = entryOf(id);
@@ -293,7 +300,7 @@
     }
     const src = audio.createBufferSource();
     src.buffer = b;
-    src.connect(out);
+    src.connect(kinds[kindOf.get(id)] || out);
     src.onended = () => {
       if (live.get(id) !== src) return;  // stopped: never an end
       live.delete(id);
@@ -304,8 +311,10 @@
     if (entry) { entry.started = performance.now(); entry.length = b.duration * 1000; }
     src.start();
   }
-  function play(id, sound) {
+  function play(id, sound, kind) {
     if (!audio || buffers.get(sound) === 'failed') return false;
+    kindOf.set(id, kind);
+    if (kindOf.size > LOG_KEPT) kindOf.delete(kindOf.keys().next().value);
     const entry = { id, sound, asked: performance.now(), started: null, ended: null, how: null };
     log.push(entry);
     logged.set(id, entry);
@@ -621,6 +630,17 @@
       read.onerror = () => resolve(null);
     };
   });
+  // A file the game made (the grown-ups' results) comes down as a download.
+  function download(name, type, bytes) {
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
   function keep(record) {
     if (!progressDb) return false;
     try {
@@ -634,7 +654,7 @@
   }
   const page = {
     now: () => performance.now(),
-    play, stopAll, openSound, setMuted, pictureReady, ring, beginFrame, endFrame, cursor, ended, keep,
+    play, stopAll, openSound, setMuted, setVolume, download, pictureReady, ring, beginFrame, endFrame, cursor, ended, keep,
     picture(file, w, h, x, y, dw, dh, opacity, hover, pressed, angle, smooth) {
       const r = rasters.get(file + '|' + w + '|' + h);
       if (!r) return;

@@ -28,6 +28,7 @@ class NotingPage : public platform::Page {
   void stop_all() override {}
   void open_sound() override {}
   void set_muted(bool) override {}
+  void set_volume(shell::SoundKind, int) override {}
   bool picture_ready(const std::string& file, int, int) override {
     asked.insert(file);
     return true;

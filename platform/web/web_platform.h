@@ -53,6 +53,8 @@ class Page {
   virtual void stop_all() = 0;
   virtual void open_sound() = 0;  // the first tap: browsers allow sound from now on
   virtual void set_muted(bool muted) = 0;  // silent or not; playbacks run their course either way
+  // How loud each kind of sound plays, 0 to 100, from now on and for those playing.
+  virtual void set_volume(shell::SoundKind kind, int percent) = 0;
 
   // Drawing, in canvas pixels. picture_ready(): whether a picture is
   // rasterised at that size; if not, the page starts on it and calls
@@ -122,6 +124,7 @@ class WebPlatform : public shell::Platform {
     page_.set_muted(muted);
   }
   bool muted() const override { return muted_; }
+  void set_volume(shell::SoundKind kind, int percent) override { page_.set_volume(kind, percent); }
   shell::TimerId start_timer(int period_ms) override { return clock_.add_timer(period_ms); }
   void stop_timer(shell::TimerId id) override { clock_.remove_timer(id); }
   void end(int exit_code) override;

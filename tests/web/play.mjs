@@ -311,6 +311,42 @@ check(errors.length === 0, 'no errors on the phone either', errors.join(' | '));
   await again.close();
 }
 
+// ---- the grown-ups' results come down as a CSV file -------------------------------------------------
+// Through the gate (a product in words, answered on the number pad) to the
+// results, whose Simpan Hasil button downloads every finished game.
+{
+  const grown = await context.newPage();
+  grown.on('pageerror', (e) => errors.push(e.message));
+  await grown.goto(origin);
+  await grown.waitForFunction(() => window.dapur && dapur.settled(), null, { timeout: 20000 });
+  const tapOn = async (name) => {
+    await grown.waitForFunction((n) => { const b = dapur.box(n); return b && b.visible; }, name, { timeout: 10000 });
+    const at = await grown.evaluate((n) => { const b = dapur.box(n); return dapur.toPage((b.l + b.r) / 2, (b.t + b.b) / 2); }, name);
+    await grown.mouse.click(at[0], at[1]);
+  };
+  await tapOn('dewasajudul');  // the first tap opens the sound
+  await grown.waitForFunction(() => dapur.soundOpen(), null, { timeout: 5000 }).catch(() => {});
+  await tapOn('dewasajudul');
+  await grown.waitForFunction(() => dapur.screen() === 'dewasa/1', null, { timeout: 10000 }).catch(() => {});
+  const digits = ['nol', 'satu', 'dua', 'tiga', 'empat', 'lima', 'enam', 'tujuh', 'delapan', 'sembilan'];
+  const [a, , b] = (await grown.evaluate(() => dapur.box('soal')?.text || '')).split(' ');
+  const answer = String(digits.indexOf(a) * digits.indexOf(b));
+  for (const d of answer) await tapOn('angka_' + d);
+  await grown.waitForFunction(() => dapur.screen() === 'dewasa/2', null, { timeout: 10000 }).catch(() => {});
+  check(await grown.evaluate(() => dapur.screen()) === 'dewasa/2', 'the gate lets the right answer in', `${a} kali ${b}`);
+  const coming = grown.waitForEvent('download', { timeout: 10000 }).catch(() => null);
+  await tapOn('ekspor');
+  const download = await coming;
+  check(download?.suggestedFilename() === 'dapur-nusantara-hasil.csv', 'Simpan Hasil downloads the results',
+        download?.suggestedFilename() || 'no download');
+  if (download) {
+    const csv = readFileSync(await download.path(), "utf8");
+    check(csv.startsWith('player,snack,game,score,stars,result,started,ended,seconds\r\n') &&
+          /,lumpia,quiz,180,3,won,/.test(csv), 'and the file holds the quiz won above', csv.slice(0, 300));
+  }
+  await grown.close();
+}
+
 // ---- the exit dialog's yes: the page says goodbye and falls silent ---------------------------------
 const scriptSoFar = script.length;
 await tap('btn_keluar');
