@@ -16,6 +16,8 @@
 #include "artwork/pack.h"
 #include "platform/web/web_platform.h"
 #include "progress/journal_store.h"
+#include "reports/certificate_facts.h"
+#include "reports/recipe.h"
 #include "reports/results_csv.h"
 #include "shell/grownups.h"
 #include "shell/game.h"
@@ -27,6 +29,7 @@ double dapur_now();
 int dapur_play(int id, const char* sound, int kind);
 void dapur_set_volume(int kind, int percent);
 void dapur_download(const char* name, const char* type, const char* bytes, int length);
+void dapur_print(const char* page);
 void dapur_stop_all();
 void dapur_open_sound();
 void dapur_set_muted(int muted);
@@ -87,8 +90,7 @@ class JsPage : public platform::Page {
 };
 
 // The grown-ups' corner's desk in the page: the results' CSV comes down as
-// a file; the printed pages are the desktop game's (they need its fonts and
-// its PDF library).
+// a file, and a recipe card or a certificate goes to the browser's print.
 class PageDesk : public shell::GrownUpsDesk {
  public:
   PageDesk(const shell::Library& library, shell::ProgressStore& store, const shell::ProgressBook& book)
@@ -108,14 +110,53 @@ class PageDesk : public shell::GrownUpsDesk {
     dapur_download("dapur-nusantara-hasil.csv", "text/csv;charset=utf-8", bytes.data(), int(bytes.size()));
     return "Hasil diunduh: dapur-nusantara-hasil.csv (lihat folder unduhan peramban).";
   }
-  std::string print_recipe(std::string_view snack) override { return no_print_.print_recipe(snack); }
-  std::string print_certificate(std::string_view player) override { return no_print_.print_certificate(player); }
+  // A page to print, as lines of "KIND<tab>TEXT" that page.js sets out as
+  // text: a title, a picture, a line, a heading, an ingredient, a step, a
+  // note (the words never become markup).
+  std::string print_recipe(std::string_view snack) override {
+    const reports::Recipe* recipe = reports::built_in_recipe(snack);
+    if (!recipe) return "Resep itu tidak ada.";
+    std::string page = line("judul", recipe->title) + line("gambar", "pictures/dish_" + recipe->snack + ".svg");
+    if (!recipe->yield.empty()) page += line("baris", "Hasil: " + recipe->yield);
+    for (const reports::RecipeGroup& group : recipe->ingredients) {
+      page += line("kepala", group.heading.empty() ? "Bahan:" : group.heading);
+      for (const reports::RecipeIngredient& item : group.items)
+        page += line("bahan", item.amount.empty() ? item.name : item.amount + " " + item.name);
+    }
+    page += line("kepala", "Cara membuat:");
+    for (const std::string& step : recipe->steps) page += line("langkah", step);
+    if (!recipe->safety.empty()) page += line("catatan", "Ingat: " + recipe->safety);
+    dapur_print(page.c_str());
+    return "Kartu resep " + recipe->title + " siap dicetak.";
+  }
+  std::string print_certificate(std::string_view player_id) override {
+    const shell::PlayerCard* player = nullptr;
+    for (const shell::PlayerCard& p : book_.players())
+      if (p.id == player_id) player = &p;
+    if (!player) return "Pemain itu tidak ada lagi.";
+    shell::ProgressSnapshot progress;
+    progress.players = book_.players();
+    progress.attempts = store_.attempts(player->id);
+    const reports::CertificateFacts facts = reports::certificate_facts(
+        progress, library_, player->id, [](std::int64_t at) { return dapur_utc_offset(double(at)); });
+    std::string page = line("judul", "Koki Cilik Nusantara") + line("baris", "diberikan kepada") +
+                       line("nama", player->name) + line("baris", "yang sudah memasak:");
+    for (const std::string& dish : facts.dishes) page += line("bahan", dish);
+    if (!facts.date.empty()) page += line("baris", facts.date);
+    dapur_print(page.c_str());
+    return "Sertifikat " + player->name + " siap dicetak.";
+  }
 
  private:
+  // One line of a page to print; its text keeps no tab or line break.
+  static std::string line(std::string_view kind, std::string text) {
+    for (char& c : text)
+      if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return std::string(kind) + '\t' + text + '\n';
+  }
   const shell::Library& library_;
   shell::ProgressStore& store_;
   const shell::ProgressBook& book_;
-  shell::NoDesk no_print_;
 };
 
 struct Running {

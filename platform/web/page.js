@@ -630,6 +630,38 @@
       read.onerror = () => resolve(null);
     };
   });
+  // A page to print (a recipe card, a certificate): lines "KIND\tTEXT" set
+  // out as text in #cetak, the one thing the page prints (page.css).
+  function printPage(lines) {
+    const sheet = document.getElementById('cetak');
+    sheet.replaceChildren();
+    let list = null;
+    for (const line of lines.split('\n')) {
+      const tab = line.indexOf('\t');
+      if (tab < 0) continue;
+      const kind = line.slice(0, tab), text = line.slice(tab + 1);
+      if (kind === 'gambar') {
+        const img = document.createElement('img');
+        img.src = text;
+        img.alt = '';
+        sheet.appendChild(img);
+        continue;
+      }
+      const listed = kind === 'bahan' || kind === 'langkah';
+      if (listed && (!list || list.dataset.kind !== kind)) {
+        list = document.createElement(kind === 'langkah' ? 'ol' : 'ul');
+        list.dataset.kind = kind;
+        sheet.appendChild(list);
+      } else if (!listed) {
+        list = null;
+      }
+      const el = document.createElement(listed ? 'li' : kind === 'judul' ? 'h1' : kind === 'kepala' ? 'h2' : 'p');
+      el.className = kind;
+      el.textContent = text;
+      (listed ? list : sheet).appendChild(el);
+    }
+    setTimeout(() => window.print(), 0);
+  }
   // A file the game made (the grown-ups' results) comes down as a download.
   function download(name, type, bytes) {
     const url = URL.createObjectURL(new Blob([bytes], { type }));
@@ -654,7 +686,7 @@
   }
   const page = {
     now: () => performance.now(),
-    play, stopAll, openSound, setMuted, setVolume, download, pictureReady, ring, beginFrame, endFrame, cursor, ended, keep,
+    play, stopAll, openSound, setMuted, setVolume, download, print: printPage, pictureReady, ring, beginFrame, endFrame, cursor, ended, keep,
     picture(file, w, h, x, y, dw, dh, opacity, hover, pressed, angle, smooth) {
       const r = rasters.get(file + '|' + w + '|' + h);
       if (!r) return;

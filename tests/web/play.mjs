@@ -344,6 +344,16 @@ check(errors.length === 0, 'no errors on the phone either', errors.join(' | '));
     check(csv.startsWith('player,snack,game,score,stars,result,started,ended,seconds\r\n') &&
           /,lumpia,quiz,180,3,won,/.test(csv), 'and the file holds the quiz won above', csv.slice(0, 300));
   }
+  // Cetak Resep: a snack's card goes to the browser's print, as text.
+  await grown.evaluate(() => { window.printed = 0; window.print = () => { window.printed += 1; }; });
+  await tapOn('cetakresep');
+  await tapOn('cetak_1');
+  await grown.waitForFunction(() => window.printed > 0, null, { timeout: 5000 }).catch(() => {});
+  const sheet = await grown.evaluate(() => ({ printed: window.printed, text: document.getElementById('cetak').innerText,
+                                              shown: getComputedStyle(document.getElementById('cetak')).display }));
+  check(sheet.printed === 1 && /Lumpia/.test(sheet.text) && /rebung/i.test(sheet.text) && /Cara membuat/.test(sheet.text),
+        'Cetak Resep sends lumpia\'s card, ingredients and steps, to the print', sheet.text.slice(0, 200));
+  check(sheet.shown === 'none', 'and the card stays off the screen');
   await grown.close();
 }
 
