@@ -14,6 +14,7 @@
 
 #include "artwork/built_in.h"
 #include "progress/data_folder.h"
+#include "progress/postgres_store.h"
 #include "progress/sqlite_store.h"
 #include "reports/reports.h"
 
@@ -32,12 +33,16 @@ constexpr const char* kUsage =
     "                                   one of %s\n"
     "  --print-certificate PLAYER FILE  the player's \"Koki Cilik Nusantara\"\n"
     "                                   certificate with the dishes cooked (PDF, A4)\n"
+    "  --migrate-database               brings the class's PostgreSQL database (the\n"
+    "                                   connection string in $DAPUR_DATABASE or\n"
+    "                                   /etc/dapur-nusantara/database) up to date\n"
     "  --version                        the game's version and its licences\n"
     "  --help                           this text\n"
     "\n"
     "Progress is read from progress.sqlite in $DAPUR_DATA_DIR, else\n"
     "$XDG_DATA_HOME/dapur-nusantara, else ~/.local/share/dapur-nusantara; it is\n"
-    "only read, never changed.\n";
+    "only read, never changed; with a class's database set, the results are the\n"
+    "class's, read from it (this computer's when it cannot be reached).\n";
 
 // Text from outside (a name, a file name) as a line may show it: control
 // characters escaped, at most 200 bytes.
@@ -85,6 +90,16 @@ std::string snack_names(const shell::Library& library, std::size_t indent = 0, s
 // The record as the game keeps it, read only. False, with the message
 // printed, when there is no folder to look in.
 bool read_progress(shell::ProgressSnapshot& progress) {
+  // A class's server: its record, read only (nothing is sent from here).
+  if (std::optional<std::string> database = progress::database_setting(progress::process_environment())) {
+    progress::PostgresStore::Options options;
+    options.send = false;
+    std::optional<std::filesystem::path> folder = progress::data_folder(progress::process_environment());
+    progress::PostgresStore store(*database, folder.value_or(std::filesystem::path()), options);
+    progress = store.load();
+    for (const std::string& notice : store.take_notices()) std::fprintf(stderr, "dapur: %s\n", notice.c_str());
+    return true;
+  }
   std::optional<std::filesystem::path> folder = progress::data_folder(progress::process_environment());
   if (!folder) {
     fail("no folder for the progress: set HOME or DAPUR_DATA_DIR");
@@ -111,6 +126,21 @@ int export_results(const shell::Library& library, const std::string& file) {
   if (!read_progress(progress)) return 1;
   std::string error;
   if (!reports::results_csv(progress, library, local_offset_minutes, file, error)) return fail(shown(error));
+  return 0;
+}
+
+// For an administrator, once per server and game version: the game itself
+// never makes or changes tables.
+int migrate_database() {
+  std::optional<std::string> database = progress::database_setting(progress::process_environment());
+  if (!database)
+    return fail(std::string("no database is set: put a connection string in DAPUR_DATABASE or ") +
+                progress::kDatabaseFile);
+  int version = 0;
+  std::string error = progress::migrate_database(*database, version);
+  if (!error.empty()) return fail(shown(error));
+  std::printf("dapur: the database %s is at schema version %d\n", shown(progress::redacted(*database)).c_str(),
+              version);
   return 0;
 }
 
@@ -158,6 +188,7 @@ std::optional<int> run_command_line(int argc, char** argv) {
   };
   static constexpr Option kOptions[] = {{"--help", 0, ""},
                                         {"--export-results", 1, "FILE"},
+                                        {"--migrate-database", 0, ""},
                                         {"--print-recipe", 2, "SNACK and FILE"},
                                         {"--print-certificate", 2, "PLAYER and FILE"}};
   const Option* chosen = nullptr;
@@ -170,6 +201,7 @@ std::optional<int> run_command_line(int argc, char** argv) {
   }
   try {
     const shell::Library library = artwork::load_built_in();
+    if (option == "--migrate-database") return migrate_database();
     if (chosen->arguments == 0) {
       std::printf(kUsage, snack_names(library, 35, 7).c_str());
       return 0;

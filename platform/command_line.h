@@ -4,11 +4,13 @@
 //   dapur --export-results FILE          every finished game, as CSV
 //   dapur --print-recipe SNACK FILE      a snack's recipe, one A4 page (PDF)
 //   dapur --print-certificate PLAYER FILE  a child's certificate (PDF)
+//   dapur --migrate-database             the class's server's schema, up to date
 //   dapur --help
 //
 // The progress is read from the file the game keeps (progress/data_folder.h,
 // DAPUR_DATA_DIR too) and never written: no player is made, nothing is
-// recorded, and a missing file is not made. What the store says of the file
+// recorded, and a missing file is not made. With a class's server set
+// (progress/postgres_store.h) the results are read from it. What the store says of the file
 // (one it had to set aside, one it may not write) is printed.
 #pragma once
 

@@ -18,7 +18,7 @@
 #include "platform/machine_probes.h"
 #include "platform/sdl_platform.h"
 #include "platform/window_desk.h"
-#include "progress/sqlite_store.h"
+#include "progress/postgres_store.h"
 #include "shell/game.h"
 #include "shell/scene_table.h"
 
@@ -59,9 +59,10 @@ int main(int argc, char* argv[]) {
   // window of the stage's size, on other threads while this one opens the
   // window: the title shows as soon as the window can show it.
   // The player's progress is opened on a thread of its own meanwhile (its
-  // file, in the folder the environment names).
+  // file, in the folder the environment names, or the class's server, read
+  // within its short timeout, when one is set).
   std::future<std::unique_ptr<shell::ProgressStore>> opening_progress = std::async(
-      std::launch::async, [] { return progress::open_progress_store(progress::process_environment()); });
+      std::launch::async, [] { return progress::open_configured_store(progress::process_environment()); });
   struct Loaded {
     shell::Library library;
     std::vector<platform::Renderer::PictureKey> title_keys;

@@ -10,6 +10,9 @@ namespace progress {
 namespace {
 
 constexpr std::string_view kVersion = "1";
+// An attempt's record carries its id from version 2 on; one of version 1
+// (written before games had ids) is read as it is, without one.
+constexpr std::string_view kAttemptVersion = "2";
 
 std::string escaped(std::string_view field) {
   std::string out;
@@ -66,16 +69,8 @@ bool number(const std::string& text, Int& out) {
 }
 
 bool read_record(const std::vector<std::string>& f, shell::ProgressSnapshot& into) {
-  if (f.size() < 2 || f[1] != kVersion) return false;
-  if (f[0] == "player" && f.size() == 6) {
-    shell::PlayerCard p{f[2], f[3], f[4], 0};
-    if (p.id.empty() || !number(f[5], p.created_at)) return false;
-    for (const shell::PlayerCard& known : into.players)
-      if (known.id == p.id) return false;
-    into.players.push_back(std::move(p));
-    return true;
-  }
-  if (f[0] == "attempt" && f.size() == 12) {
+  if (f.size() < 2) return false;
+  if (f[0] == "attempt" && ((f[1] == kVersion && f.size() == 12) || (f[1] == kAttemptVersion && f.size() == 13))) {
     shell::AttemptRecord a;
     a.player_id = f[2];
     a.snack = f[3];
@@ -88,7 +83,20 @@ bool read_record(const std::vector<std::string>& f, shell::ProgressSnapshot& int
         !number(f[9], a.seconds_left) || !number(f[10], a.started_at) || !number(f[11], a.ended_at))
       return false;
     if (a.stars < 0 || a.stars > 3) return false;
+    if (f.size() == 13) {
+      if (f[12].empty()) return false;
+      a.id = f[12];
+    }
     into.attempts.push_back(std::move(a));
+    return true;
+  }
+  if (f[1] != kVersion) return false;
+  if (f[0] == "player" && f.size() == 6) {
+    shell::PlayerCard p{f[2], f[3], f[4], 0};
+    if (p.id.empty() || !number(f[5], p.created_at)) return false;
+    for (const shell::PlayerCard& known : into.players)
+      if (known.id == p.id) return false;
+    into.players.push_back(std::move(p));
     return true;
   }
   if (f[0] == "setting" && f.size() == 5) {
@@ -114,10 +122,10 @@ std::string player_record(const shell::PlayerCard& p) {
 }
 
 std::string attempt_record(const shell::AttemptRecord& a) {
-  return joined({"attempt", std::string(kVersion), a.player_id, a.snack, shell::game_kind_name(a.game),
+  return joined({"attempt", std::string(kAttemptVersion), a.player_id, a.snack, shell::game_kind_name(a.game),
                  shell::outcome_name(a.outcome), std::to_string(a.score), std::to_string(a.stars),
                  std::to_string(a.wrong_taps), std::to_string(a.seconds_left), std::to_string(a.started_at),
-                 std::to_string(a.ended_at)});
+                 std::to_string(a.ended_at), a.id});
 }
 
 std::string setting_record(const shell::SettingKey& key, const std::string& value) {

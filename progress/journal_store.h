@@ -8,7 +8,8 @@
 // second the record's version:
 //
 //   player  1 ID NAME PICTURE CREATED_AT
-//   attempt 1 PLAYER SNACK GAME OUTCOME SCORE STARS WRONG_TAPS SECONDS_LEFT STARTED_AT ENDED_AT
+//   attempt 2 PLAYER SNACK GAME OUTCOME SCORE STARS WRONG_TAPS SECONDS_LEFT STARTED_AT ENDED_AT ID
+//                    (version 1, without the ID, is still read)
 //   setting 1 PLAYER KEY VALUE
 //   cleared 1 PLAYER            (a grown-up cleared the player's games)
 //   removed 1 PLAYER            (a grown-up removed the player)

@@ -64,6 +64,14 @@ SELECT player_id, snack, game,
 FROM attempts
 GROUP BY player_id, snack, game;
 )sql",
+    // 3: each finished game's own id (shell::AttemptRecord::id), so that a
+    // game sent again to a class's server is kept there once. Games stored
+    // before it get one now, of the same form.
+    R"sql(
+ALTER TABLE attempts ADD COLUMN uid TEXT;
+UPDATE attempts SET uid = lower(hex(randomblob(16))) WHERE uid IS NULL;
+CREATE UNIQUE INDEX attempts_by_uid ON attempts(uid);
+)sql",
 };
 constexpr int kSchemaVersion = int(std::size(kMigrations));
 
@@ -178,7 +186,7 @@ int read_all(sqlite3* db, shell::ProgressSnapshot& out) {
   if (rc == SQLITE_OK)
     rc = each_row(db,
                   "SELECT player_id, snack, game, outcome, score, stars, wrong_taps, seconds_left, started_at, "
-                  "ended_at FROM attempts ORDER BY id",
+                  "ended_at, uid FROM attempts ORDER BY id",
                   [&](sqlite3_stmt* s) {
                     auto game = shell::game_kind_from_name(column_text(s, 2));
                     auto outcome = shell::outcome_from_name(column_text(s, 3));
@@ -194,6 +202,7 @@ int read_all(sqlite3* db, shell::ProgressSnapshot& out) {
                     a.seconds_left = sqlite3_column_int(s, 7);
                     a.started_at = sqlite3_column_int64(s, 8);
                     a.ended_at = sqlite3_column_int64(s, 9);
+                    a.id = column_text(s, 10);
                     read.attempts.push_back(std::move(a));
                   });
   if (rc == SQLITE_OK)
@@ -409,7 +418,8 @@ SqliteStore::Opened SqliteStore::try_open(shell::ProgressSnapshot& read) {
   if ((rc = prepare("INSERT INTO players(id, name, picture, created_at) VALUES (?1, ?2, ?3, ?4)",
                     &insert_player_)) != SQLITE_OK ||
       (rc = prepare("INSERT INTO attempts(player_id, snack, game, outcome, score, stars, wrong_taps, seconds_left, "
-                    "started_at, ended_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
+                    "started_at, ended_at, uid) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
+                    "ON CONFLICT(uid) DO NOTHING",
                     &insert_attempt_)) != SQLITE_OK ||
       (rc = prepare("INSERT INTO settings(player_id, key, value) VALUES (?1, ?2, ?3) "
                     "ON CONFLICT(player_id, key) DO UPDATE SET value = excluded.value",
@@ -458,6 +468,8 @@ void SqliteStore::enqueue(Change change) {
       for (const shell::PlayerCard& p : kept_.players) known = known || p.id == player->id;
       if (!known) kept_.players.push_back(*player);
     } else if (auto* attempt = std::get_if<shell::AttemptRecord>(&change)) {
+      // Every game in the file has an id of its own (the book makes them).
+      if (attempt->id.empty()) attempt->id = shell::new_random_id();
       kept_.attempts.push_back(*attempt);
     } else if (auto* setting = std::get_if<SettingChange>(&change)) {
       kept_.settings[setting->key] = setting->value;
@@ -550,6 +562,7 @@ int SqliteStore::write_one(const Change& change) {
     if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 8, a->seconds_left);
     if (rc == SQLITE_OK) rc = sqlite3_bind_int64(stmt, 9, a->started_at);
     if (rc == SQLITE_OK) rc = sqlite3_bind_int64(stmt, 10, a->ended_at);
+    if (rc == SQLITE_OK) rc = bind_text(stmt, 11, a->id);
   } else if (auto* s = std::get_if<SettingChange>(&change)) {
     stmt = upsert_setting_;
     sqlite3_reset(stmt);

@@ -213,6 +213,8 @@ void show_results(Game& g, Corner& c) {
   show_if(s, "kolomlanjut", more_columns && (c.column_page + 1) * kColumns < snack_count);
   show_if(s, "barislalu", c.row_page > 0);
   show_if(s, "barislanjut", (c.row_page + 1) * kRows < int(players.size()));
+  // A teacher in a class's lab reads whether these are the class's results.
+  s.set_text("cakupan", scope_words(g.progress().store().scope()));
 }
 
 void enter_results(Game& g, Corner& c) {
@@ -631,7 +633,7 @@ void install_grownups(Game& game, GrownUpsDesk& desk) {
                                    {"grafik", Kind::Control},     {"pengaturan", Kind::Control},
                                    {"ekspor", Kind::Control},     {"cetakresep", Kind::Control},
                                    {"backhasil", Kind::Control},  {"pesandewasa", Kind::Clip},
-                                   {"pesanteks", Kind::Text}};
+                                   {"pesanteks", Kind::Text},     {"cakupan", Kind::Text}};
   add(results, numbered_needs("kolom_", kColumns, Kind::Text));
   add(results, numbered_needs("baris_", kRows, Kind::Clip));
   s.declare_needs(screen(kResults), results);

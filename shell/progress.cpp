@@ -83,17 +83,20 @@ std::vector<AttemptRecord> MemoryStore::attempts(const std::string& player_id) {
   return out;
 }
 
-namespace {
+const char* scope_words(Scope scope) {
+  return scope == Scope::WholeClass ? "Seluruh kelas" : "Komputer ini saja";
+}
 
-const SettingKey kLastPlayer{"", "player"};
-
-// Unique across computers without asking anyone: 128 random bits.
-std::string new_player_id() {
+std::string new_random_id() {
   std::random_device random;
   char id[33];
   for (int part = 0; part < 4; ++part) std::snprintf(id + part * 8, 9, "%08x", unsigned(random()));
   return id;
 }
+
+namespace {
+
+const SettingKey kLastPlayer{"", "player"};
 
 std::string trimmed(std::string text) {
   auto not_space = [](unsigned char c) { return c != ' ' && c != '\t' && c != '\n' && c != '\r'; };
@@ -151,7 +154,7 @@ ProgressBook::Added ProgressBook::add_player(std::string name, std::string pictu
     return {nullptr, "nama terlalu panjang (paling banyak " + std::to_string(kMaxNameLetters) + " huruf)"};
   if (int(snapshot_.players.size()) >= kMaxPlayers)
     return {nullptr, "sudah ada " + std::to_string(kMaxPlayers) + " pemain"};
-  PlayerCard card{new_player_id(), std::move(name), std::move(picture), store_.now_ms()};
+  PlayerCard card{new_random_id(), std::move(name), std::move(picture), store_.now_ms()};
   store_.add_player(card);
   snapshot_.players.push_back(std::move(card));
   choose(snapshot_.players.back().id);
@@ -170,7 +173,8 @@ int ProgressBook::record(const FinishedGame& game) {
                   game.wrong_taps,
                   game.seconds_left,
                   now - std::int64_t(used) * 1000,
-                  now};
+                  now,
+                  new_random_id()};
   store_.add_attempt(a);
   add_to_summary(a);
   return a.stars;

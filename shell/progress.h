@@ -47,6 +47,10 @@ struct AttemptRecord {
   int wrong_taps = 0;
   int seconds_left = 0;
   std::int64_t started_at = 0, ended_at = 0;  // milliseconds since 1970 (UTC)
+  // Made once when the game ends, like a player's id: a store that sends the
+  // game elsewhere again (after a lost connection) sends the same id, and
+  // the other side keeps one copy.
+  std::string id;
 };
 
 // A setting of one player ("muted" = "1"), or of the computer when the
@@ -62,6 +66,12 @@ struct ProgressSnapshot {
   std::vector<AttemptRecord> attempts;   // in the order they ended
   std::map<SettingKey, std::string> settings;
 };
+
+// What the record a store gave at load() covers: every computer of a class
+// (a shared server that answered) or only what was played on this one.
+enum class Scope { ThisComputer, WholeClass };
+// The corner's words for it: "Komputer ini saja", "Seluruh kelas".
+const char* scope_words(Scope scope);
 
 // Where the record lives. load() runs once, before the first change; the
 // changes after it are applied in the order they are made. A store that
@@ -93,6 +103,8 @@ class ProgressStore {
     (void)at_ms;
     return 0;
   }
+  // What load() gave: this computer's record unless a class's server's.
+  virtual Scope scope() const { return Scope::ThisComputer; }
 };
 
 // A store that keeps everything in memory and forgets it at exit: the
@@ -223,6 +235,10 @@ class ProgressBook {
   std::size_t current_ = 0;
   std::map<std::pair<std::string, std::string>, SnackProgress, std::less<>> summary_;  // (player, snack)
 };
+
+// 128 random bits as 32 lowercase hex digits: the ids of players and of
+// finished games, unique across computers without asking anyone.
+std::string new_random_id();
 
 // Letters (Unicode code points) in a UTF-8 text, or nothing when it is not UTF-8.
 std::optional<int> utf8_letters(std::string_view text);

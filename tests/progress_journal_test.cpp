@@ -64,7 +64,7 @@ TEST(ProgressJournal, RecordsThatCannotBeReadAreSkippedAndSaidOnce) {
   const std::size_t good = page.kept.size();
   std::vector<std::string> records = page.kept;
   records.insert(records.begin() + 1, "attempt\t1\tnobody\tbolu\tquiz\twon\t90\t3\t0\t40\t0\t0");  // no such player
-  records.push_back("attempt\t2\tsomeone\tbolu\tquiz\twon\t90\t3\t0\t40\t0\t0");                    // a newer game's
+  records.push_back("attempt\t9\tsomeone\tbolu\tquiz\twon\t90\t3\t0\t40\t0\t0");                    // a newer game's
   records.push_back("attempt\t1\tx\tbolu\tquiz\twon\tninety\t3\t0\t40\t0\t0");                       // not a number
   records.push_back("setting\t1\tbad escape \\q\tkey\tvalue");
   records.push_back("?");

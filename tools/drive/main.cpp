@@ -12,6 +12,7 @@
 #include <string>
 
 #include "artwork/built_in.h"
+#include "progress/postgres_store.h"
 #include "progress/sqlite_store.h"
 #include "tools/drive/driver.h"
 
@@ -41,9 +42,13 @@ int main() {
   std::ios::sync_with_stdio(false);
   try {
     shell::Library library = artwork::load_built_in();
-    // Progress in memory, so that runs stay apart, unless a folder is named.
+    // Progress in memory, so that runs stay apart, unless a folder or a
+    // class's server (DAPUR_DATABASE, with DAPUR_DATA_DIR for this
+    // computer's copy) is named.
     std::unique_ptr<shell::ProgressStore> progress;
-    if (const char* folder = std::getenv("DAPUR_DATA_DIR"); folder && *folder)
+    if (const char* database = std::getenv("DAPUR_DATABASE"); database && *database)
+      progress = progress::open_configured_store(progress::process_environment());
+    else if (const char* folder = std::getenv("DAPUR_DATA_DIR"); folder && *folder)
       progress = progress::open_progress_store(std::filesystem::path(folder));
     drive::Driver driver(library, shot_from_module(), progress.get());
     // Lines of any length, each held to the driver's bound (LineReader).
