@@ -88,6 +88,9 @@ shell::ScoredGame quiz_game(Game& game, int snack) {
 std::string quiz_watcher(int snack) { return "quiz watcher " + std::to_string(snack + 1); }
 
 void install_lessons(Game& game) {
+  // The won screen's way back to the lesson and the timed-out screen's way
+  // to the menu come after the way on (the back arrows do by their look).
+  for (const char* back : {"backbhn", "menu1"}) game.stage().focus_at_the_end(back);
   for (int snack = 0; snack < int(game.stage().library().snacks.size()); ++snack) {
     install_intro(game, snack);
     install_quiz(game, snack);

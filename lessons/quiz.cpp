@@ -119,9 +119,19 @@ void install_quiz(Game& game, int snack) {
   needs.push_back({boxes.scorebox, Kind::Text});
   needs.push_back({boxes.timerbox, Kind::Text});
 
+  needs.push_back({std::string(shell::kHintPointer), Kind::Clip});
+
   int global = *game.stage().scenes().global_number(sn.name, 3);
   game.stage().declare_needs(global, needs);
   game.stage().set_entry_script(global, [&game, snack] { enter_quiz(game, snack); });
+  // A child who is stuck is shown an ingredient still to find, the first
+  // in the check marks' order.
+  game.hints().add_screen(global, [&game, &key] {
+    Stage& s = game.stage();
+    for (const std::string& item : key.correct)
+      if (shell::Element* e = s.find_quiet(item); s.is_shown(e) && s.reach_point(*e)) return shell::Hints::Pointing{e, 1};
+    return shell::Hints::Pointing{};
+  });
 }
 
 }  // namespace lessons

@@ -31,8 +31,12 @@ void HeadlessPlatform::advance(EventClock::Ms ms) {
   if (!exit_code_) clock_.advance_to(until);
 }
 
+// As in the window: M turns the sound off and on on every screen but the
+// one that takes a name; the rest goes to the game.
 void HeadlessPlatform::key(shell::Key key) {
-  if (game_ && !exit_code_) game_->key_press(key);
+  if (!game_ || exit_code_) return;
+  if (key == shell::Key::M && !game_->wants_text()) game_->toggle_sound();
+  else game_->key_press(key);
 }
 
 shell::PlaybackId HeadlessPlatform::play_sound(std::string_view sound) {

@@ -20,7 +20,8 @@ Game::Game(const Library& library, Platform& platform, ProgressStore* store)
       stage_(library),
       sounds_(platform),
       timers_(platform),
-      state_(library.snacks.size()) {
+      state_(library.snacks.size()),
+      hints_(stage_) {
   if (progress_.setting(kMutedSetting) == "1") platform_.set_muted(true);
 }
 
@@ -54,6 +55,7 @@ void Game::start() {
 void Game::frame_tick() {
   if (ended_) return;
   stage_.tick();
+  hints_.tick();
   stage_.settle();
 }
 
@@ -72,6 +74,7 @@ void Game::sound_completed(PlaybackId id) {
 void Game::pointer_press(double x, double y) {
   if (ended_) return;
   stage_.press(x, y);
+  hints_.noticed();
   stage_.settle();
 }
 
@@ -84,6 +87,7 @@ void Game::pointer_move(double x, double y) {
 void Game::pointer_release(double x, double y) {
   if (ended_) return;
   stage_.release(x, y);
+  hints_.noticed();
   stage_.settle();
 }
 
@@ -104,6 +108,7 @@ void Game::key_press(Key key) {
     case Key::F11:
     case Key::M: break;  // the window's own keys
   }
+  hints_.noticed();
   stage_.settle();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/game_state.h"
+#include "shell/hints.h"
 #include "shell/platform.h"
 #include "shell/progress.h"
 #include "shell/sound.h"
@@ -72,6 +73,7 @@ class Game {
   Stage& stage() { return stage_; }
   const Stage& stage() const { return stage_; }
   SoundService& sounds() { return sounds_; }
+  Hints& hints() { return hints_; }
   Timers& timers() { return timers_; }
   GameState& state() { return state_; }
   void end(int exit_code);
@@ -109,6 +111,7 @@ class Game {
   SoundService sounds_;
   Timers timers_;
   GameState state_;
+  Hints hints_;
   bool ended_ = false;
   std::function<void()> sound_toggled_;
   std::function<bool()> text_wanted_;
