@@ -370,6 +370,8 @@ void install_cooking_game(Game& game, CookingGame game_table) {
   s.set_entry_script(screen(game, g, won_screen(g)), [&game, gp] { enter_won(game, *gp); });
   s.declare_needs(screen(game, g, timed_out_screen(g)), {{"ulang1", Kind::Control}, {"menu1", Kind::Control}});
   s.set_entry_script(screen(game, g, timed_out_screen(g)), [&game, gp] { enter_timed_out(game, *gp); });
+  // After the screens' own scripts: the speakers beside their texts.
+  for (int n = 1; n <= timed_out_screen(g); ++n) game.add_speakers(screen(game, g, n));
 }
 
 void install_cooking(Game& game) {

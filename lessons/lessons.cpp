@@ -95,6 +95,10 @@ void install_lessons(Game& game) {
     install_intro(game, snack);
     install_quiz(game, snack);
     install_results(game, snack);
+    // After the screens' own scripts: the speakers beside their texts. The
+    // intro's game-list control leaves the lesson too: it comes last.
+    game.stage().focus_at_the_end(snack_of(game, snack).lesson.game_list);
+    for (int n = 1; n <= 5; ++n) game.add_speakers(screen(game, snack, n));
   }
 }
 

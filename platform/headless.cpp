@@ -51,6 +51,11 @@ void HeadlessPlatform::stop_all_sounds() {
   clock_.remove_all_sound_ends();  // a stopped playback never reports an end
 }
 
+void HeadlessPlatform::stop_sound(shell::PlaybackId id) {
+  std::erase_if(sounding_, [id](const Sounding& s) { return s.id == id; });
+  clock_.remove_sound_end(id);
+}
+
 shell::TimerId HeadlessPlatform::start_timer(int period_ms) { return clock_.add_timer(period_ms); }
 
 void HeadlessPlatform::stop_timer(shell::TimerId id) { clock_.remove_timer(id); }

@@ -186,6 +186,33 @@ std::vector<int> Game::screens_ahead() const {
   return out;
 }
 
+std::string Game::read_aloud_sound(std::string_view scene, int screen, int n) {
+  std::string sound = "baca_";
+  for (char c : scene) sound += c == ' ' ? '_' : c;
+  sound += "_" + std::to_string(screen);
+  if (n > 1) sound += "_" + std::to_string(n);
+  return sound;
+}
+
+void Game::add_speakers(int global) {
+  for (int n = 1; n <= kMostSpeakers; ++n) stage_.focus_after_the_rest(speaker_name(n));
+  stage_.add_entry_script(global, [this] {
+    const ScreenAddress here = stage_.screen();
+    for (int n = 1; n <= kMostSpeakers; ++n) {
+      Element* speaker = stage_.find_quiet(speaker_name(n));
+      if (!speaker) break;
+      stage_.bind(speaker, Event::Click, {"dengar", [this, sound = read_aloud_sound(here.scene, here.number, n)] {
+                                            read_aloud(sound);
+                                          }});
+    }
+  });
+}
+
+void Game::read_aloud(const std::string& sound) {
+  if (reading_) platform_.stop_sound(reading_);
+  reading_ = platform_.play_sound(sound);
+}
+
 Action Game::go_to_screen(int n) {
   return {"go to screen " + std::to_string(n), [this, n] { stage_.go_to_screen(n); }};
 }

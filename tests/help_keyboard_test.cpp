@@ -16,8 +16,11 @@ using play::Session;
 using play::where;
 
 // The game's ways back, by their names: the back arrows (back..., bacsem2),
-// the won quiz's "learn again" (backbhn) and the menus of the result screens.
-bool way_back(const std::string& name) { return name.starts_with("bac") || name == "menu1"; }
+// the won quiz's "learn again" (backbhn), the menus of the result screens and
+// the intros' game-list controls.
+bool way_back(const std::string& name) {
+  return name.starts_with("bac") || name == "menu1" || name == "gl" || name == "gj" || name == "gh";
+}
 
 TEST(KeyboardOrder, OnEveryScreenTheWaysBackComeAfterEverythingElse) {
   Session game;

@@ -48,6 +48,8 @@ class FakePage : public platform::Page {
     return can_sound;
   }
   void stop_all() override { ++stops; }
+  void stop(shell::PlaybackId id) override { stopped.push_back(id); }
+  std::vector<shell::PlaybackId> stopped;
   void open_sound() override { ++opened; }
   void set_muted(bool m) override { muted = m; }
   bool picture_ready(const std::string& file, int, int) override { return !missing.count(file); }

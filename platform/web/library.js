@@ -5,6 +5,7 @@ mergeInto(LibraryManager.library, {
   dapur_now: function () { return Module.page.now(); },
   dapur_play: function (id, sound) { return Module.page.play(id, UTF8ToString(sound)) ? 1 : 0; },
   dapur_stop_all: function () { Module.page.stopAll(); },
+  dapur_stop: function (id) { Module.page.stop(id); },
   dapur_open_sound: function () { Module.page.openSound(); },
   dapur_set_muted: function (muted) { Module.page.setMuted(muted !== 0); },
   dapur_picture_ready: function (file, w, h) { return Module.page.pictureReady(UTF8ToString(file), w, h) ? 1 : 0; },

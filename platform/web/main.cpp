@@ -22,6 +22,7 @@ extern "C" {
 double dapur_now();
 int dapur_play(int id, const char* sound);
 void dapur_stop_all();
+void dapur_stop(int id);
 void dapur_open_sound();
 void dapur_set_muted(int muted);
 int dapur_picture_ready(const char* file, int w, int h);
@@ -49,6 +50,7 @@ class JsPage : public platform::Page {
     return dapur_play(id, std::string(sound).c_str()) != 0;
   }
   void stop_all() override { dapur_stop_all(); }
+  void stop(shell::PlaybackId id) override { dapur_stop(id); }
   void open_sound() override { dapur_open_sound(); }
   void set_muted(bool muted) override { dapur_set_muted(muted ? 1 : 0); }
   bool picture_ready(const std::string& file, int w, int h) override {
