@@ -201,6 +201,22 @@ TEST(WebPlatform, StoppedPlaybacksNeverEnd) {
   }
 }
 
+// One playback stopped: the page stops that one, and an end of it that
+// arrives afterwards is dropped; the title music loops on.
+TEST(WebPlatform, OneStoppedPlaybackNeverEndsAndTheOthersPlayOn) {
+  Web web;
+  web.tap("btn_keluar");  // opens the sound: the title music, playback 1
+  ASSERT_EQ(web.page.plays.size(), 1u);
+  const shell::PlaybackId read = web.platform.play_sound("baca_lumpia_1");
+  web.platform.stop_sound(read);
+  EXPECT_EQ(web.page.stopped, std::vector<shell::PlaybackId>{read});
+  EXPECT_EQ(web.page.stops, 0) << "no other sound stopped";
+  web.platform.sound_ended(read);
+  EXPECT_EQ(web.page.plays.size(), 2u) << "nothing follows a stopped playback";
+  web.platform.sound_ended(1);
+  EXPECT_EQ(web.page.plays.size(), 3u) << "the title music loops on";
+}
+
 TEST(WebPlatform, APageThatCannotSoundEndsEachPlaybackAfterItsLength) {
   Web web(1280, 720, {{"opening", 3000}});
   web.page.can_sound = false;
