@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cooking/cooking.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -149,6 +150,7 @@ void finish(Game& game, const CookingGame& g) {
 }
 
 void expire(Game& game, const CookingGame& g) {
+  *g.reached = game.stage().screen().number;
   record_cooking(game, g, shell::Outcome::TimedOut);
   game.stage().go_to_screen(timed_out_screen(g));
   game.sounds().play(record(game, g).timeout);
@@ -279,6 +281,11 @@ void enter_timed_out(Game& game, const CookingGame& g) {
   Action menu = game.go_to_scene_screen("game", game_list(game, g));
   s.bind("ulang1", Event::Click, game.stopping_sound_first_if(g.flow.retry_stops_sound, std::move(retry)));
   s.bind("menu1", Event::Click, game.stopping_sound_first_if(g.flow.menu_stops_sound, std::move(menu)));
+  // What was reached: that step's card, and its speaker reads the step's words.
+  const int reached = std::clamp(*g.reached, 1, step_count(g));
+  s.stop_on(s.find_quiet("langkah"), reached);
+  s.bind(s.find_quiet("dengar_langkah"), Event::Click,
+         {"dengar", [&game, sound = Game::read_aloud_sound(scene_of(g), reached, 1)] { game.read_aloud(sound); }});
 }
 
 // What each step screen's scripts name, for the artwork checks.
@@ -376,6 +383,7 @@ void install_cooking_game(Game& game, CookingGame game_table) {
 
 void install_cooking(Game& game) {
   install_end_reveals(game);
+  game.stage().focus_after_the_rest("dengar_langkah");
   game.stage().on_keyboard_press(std::string(kBack), {"ask before leaving", [&game] {
                                    show_leave_question(game.stage(), true);
                                  }});
