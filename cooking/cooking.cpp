@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cooking/cooking.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -149,6 +150,7 @@ void finish(Game& game, const CookingGame& g) {
 }
 
 void expire(Game& game, const CookingGame& g) {
+  *g.reached = game.stage().screen().number;
   record_cooking(game, g, shell::Outcome::TimedOut);
   game.stage().go_to_screen(timed_out_screen(g));
   game.sounds().play(record(game, g).timeout);
@@ -195,9 +197,62 @@ void enter_steps_own(Game& game, const GamePtr& gp, std::size_t index) {
   }
 }
 
+// ---- the question before leaving, from the keyboard ---------------------------------
+// Return on the back control asks first: a Tab too many must not throw the
+// game away. A tap on the back control leaves at once, as it always did.
+constexpr const char* kLeaveQuestion[] = {"keluar_bayangan", "keluar_kotak", "keluar_ya", "keluar_tidak"};
+
+void show_leave_question(Stage& s, bool open) {
+  for (const char* name : kLeaveQuestion) open ? s.show(s.find_quiet(name)) : s.hide(s.find_quiet(name));
+}
+
+void bind_leave_question(Game& game, const GamePtr& gp) {
+  Stage& s = game.stage();
+  show_leave_question(s, false);
+  s.bind(s.find_quiet("keluar_ya"), Event::Click, {"leave cooking", [&game, gp] { leave(game, *gp); }});
+  s.bind(s.find_quiet("keluar_tidak"), Event::Click,
+         {"stay in the kitchen", [&game] { show_leave_question(game.stage(), false); }});
+}
+
+// ---- the hint: the next thing to do on a step -----------------------------------------
+
+bool on_view(Stage& s, shell::Element* e) {
+  for (shell::Element* p = e; p; p = p->parent())
+    if (!p->visible()) return false;
+  return e && s.reach_point(*e);
+}
+
+// Whether a control's action is still to do on its step.
+bool to_do(Stage& s, const StepAction& a) {
+  const std::string shows = name_of(a.control, a.shows);
+  shell::Element* control = s.find_quiet(a.control);
+  if (!on_view(s, control)) return false;
+  switch (a.kind) {
+    case ActionKind::Take:
+    case ActionKind::Piece:
+    case ActionKind::Swap: return true;  // taking it hides it
+    case ActionKind::WrongTap: return false;
+    case ActionKind::Knob: return s.is_shown(s.find_quiet(shows)) != a.flame_on;
+    case ActionKind::FlameSwitch: return !s.is_shown(s.find_quiet(shows));
+    case ActionKind::ClipPlay: return control->frame() == 1 && !control->playing();
+  }
+  return false;
+}
+
+shell::Hints::Pointing next_to_do(Game& game, const Step& step) {
+  Stage& s = game.stage();
+  if (shell::Element* arrow = s.find_quiet(step.next_arrow); on_view(s, arrow)) return {arrow, 1};
+  for (const StepAction& a : step.actions)
+    if (to_do(s, a)) return {s.find_quiet(a.control), 1};
+  if (step.stroke)
+    if (shell::Element* tool = s.find_quiet(step.stroke->tool); on_view(s, tool)) return {tool, 2};
+  return {};
+}
+
 void enter_step(Game& game, const GamePtr& gp, std::size_t index) {
   const CookingGame& g = *gp;
   Stage& s = game.stage();
+  bind_leave_question(game, gp);
   if (index == 0) start_game(game, g);
   if (index < g.steps.size()) enter_steps_own(game, gp, index);
   if (index == 0) {
@@ -226,6 +281,11 @@ void enter_timed_out(Game& game, const CookingGame& g) {
   Action menu = game.go_to_scene_screen("game", game_list(game, g));
   s.bind("ulang1", Event::Click, game.stopping_sound_first_if(g.flow.retry_stops_sound, std::move(retry)));
   s.bind("menu1", Event::Click, game.stopping_sound_first_if(g.flow.menu_stops_sound, std::move(menu)));
+  // What was reached: that step's card, and its speaker reads the step's words.
+  const int reached = std::clamp(*g.reached, 1, step_count(g));
+  s.stop_on(s.find_quiet("langkah"), reached);
+  s.bind(s.find_quiet("dengar_langkah"), Event::Click,
+         {"dengar", [&game, sound = Game::read_aloud_sound(scene_of(g), reached, 1)] { game.read_aloud(sound); }});
 }
 
 // What each step screen's scripts name, for the artwork checks.
@@ -236,6 +296,9 @@ std::vector<Stage::Need> needs_of(Game& game, const CookingGame& g, std::size_t 
   needs.push_back({boxes.timerbox, Kind::Text});
   if (index == 0) needs.push_back({std::string(kBack), Kind::Control});
   if (index >= g.steps.size()) return needs;
+  needs.push_back({std::string(shell::kHintPointer), Kind::Clip});
+  for (const char* name : kLeaveQuestion)
+    needs.push_back({name, std::string_view(name) == "keluar_kotak" ? Kind::Clip : Kind::Control});
   const Step& step = g.steps[index];
   auto clip = [&needs](const std::string& n) { needs.push_back({n, Kind::Clip}); };
   for (const auto& n : step.hide) clip(n);
@@ -307,16 +370,23 @@ void install_cooking_game(Game& game, CookingGame game_table) {
     int global = screen(game, g, int(i) + 1);
     s.declare_needs(global, needs_of(game, g, i));
     s.set_entry_script(global, [&game, gp, i] { enter_step(game, gp, i); });
+    game.hints().add_screen(global, [&game, gp, i] { return next_to_do(game, gp->steps[i]); });
   }
   s.declare_needs(screen(game, g, won_screen(g)),
                   {{cooking_score(game, g.snack).scorebox, Kind::Text}, {"menu1", Kind::Control}});
   s.set_entry_script(screen(game, g, won_screen(g)), [&game, gp] { enter_won(game, *gp); });
   s.declare_needs(screen(game, g, timed_out_screen(g)), {{"ulang1", Kind::Control}, {"menu1", Kind::Control}});
   s.set_entry_script(screen(game, g, timed_out_screen(g)), [&game, gp] { enter_timed_out(game, *gp); });
+  // After the screens' own scripts: the speakers beside their texts.
+  for (int n = 1; n <= timed_out_screen(g); ++n) game.add_speakers(screen(game, g, n));
 }
 
 void install_cooking(Game& game) {
   install_end_reveals(game);
+  game.stage().focus_after_the_rest("dengar_langkah");
+  game.stage().on_keyboard_press(std::string(kBack), {"ask before leaving", [&game] {
+                                   show_leave_question(game.stage(), true);
+                                 }});
   for (CookingGame& g : cooking_games(game.stage().library())) install_cooking_game(game, std::move(g));
 }
 

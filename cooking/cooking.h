@@ -7,6 +7,7 @@
 // won and timed-out screens, back control) is shared.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct CookingGame {
   std::string name;
   shell::KitchenFlow flow = {};
   std::vector<Step> steps = {};
+  // The step screen the game was on when its time ran out, for the
+  // timed-out screen's card of it (langkah, on that step's frame).
+  std::shared_ptr<int> reached = std::make_shared<int>(1);
 };
 
 inline constexpr int kCookingSeconds = 100;

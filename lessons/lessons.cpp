@@ -47,7 +47,29 @@ void install_intro(Game& g, int snack) {
   });
 }
 
-void install_results(Game& g, int snack) {
+// The timed-out screen's cards: each ingredient's stands at its place in the
+// left panel; the found ones move to the left panel's first places, in
+// order, the missed ones to the right panel's.
+void show_found_and_missed(Game& g, const shell::SnackQuiz& key, const std::vector<bool>& found) {
+  shell::Stage& s = g.stage();
+  std::vector<std::pair<double, double>> places;
+  std::vector<shell::Element*> cards;
+  for (const std::string& item : key.correct) {
+    shell::Element* card = s.find_quiet("temu_" + item);
+    if (!card) return;
+    cards.push_back(card);
+    places.emplace_back(card->x(), card->y());
+  }
+  std::size_t found_n = 0, missed_n = 0;
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    const bool was_found = i < found.size() && found[i];
+    const auto [x, y] = places[was_found ? found_n++ : missed_n++];
+    s.set_position(cards[i], was_found ? x : x + kMissedDx, y);
+    s.stop_on(cards[i], was_found ? 1 : 2);
+  }
+}
+
+void install_results(Game& g, int snack, FoundAtTimeOut found) {
   const shell::Snack& sn = snack_of(g, snack);
   const shell::SnackLesson& l = sn.lesson;
   shell::Stage& s = g.stage();
@@ -69,8 +91,9 @@ void install_results(Game& g, int snack) {
   });
 
   s.declare_needs(screen(g, snack, 5), {{"ulang1", Kind::Control}, {"menu1", Kind::Control}});
-  s.set_entry_script(screen(g, snack, 5), [&g, &sn, &l, snack] {
+  s.set_entry_script(screen(g, snack, 5), [&g, &sn, &l, snack, found] {
     shell::Stage& s = g.stage();
+    show_found_and_missed(g, sn.quiz, *found);
     g.sounds().play(g.state().quiz[std::size_t(snack)].timeout);
     s.bind("ulang1", Event::Click, g.stopping_sound_first_if(l.retry_stops, g.go_to_screen(3)));
     Action menu = l.menu_to_intro ? g.go_to_screen(1) : g.go_to_scene_screen("game", sn.game_list());
@@ -88,10 +111,18 @@ shell::ScoredGame quiz_game(Game& game, int snack) {
 std::string quiz_watcher(int snack) { return "quiz watcher " + std::to_string(snack + 1); }
 
 void install_lessons(Game& game) {
+  // The won screen's way back to the lesson and the timed-out screen's way
+  // to the menu come after the way on (the back arrows do by their look).
+  for (const char* back : {"backbhn", "menu1"}) game.stage().focus_at_the_end(back);
   for (int snack = 0; snack < int(game.stage().library().snacks.size()); ++snack) {
     install_intro(game, snack);
-    install_quiz(game, snack);
-    install_results(game, snack);
+    auto found = std::make_shared<std::vector<bool>>();
+    install_quiz(game, snack, found);
+    install_results(game, snack, found);
+    // After the screens' own scripts: the speakers beside their texts. The
+    // intro's game-list control leaves the lesson too: it comes last.
+    game.stage().focus_at_the_end(snack_of(game, snack).lesson.game_list);
+    for (int n = 1; n <= 5; ++n) game.add_speakers(screen(game, snack, n));
   }
 }
 

@@ -6,7 +6,9 @@
 // snack.yaml: its lesson's controls and its quiz's answer key).
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "shell/score.h"
@@ -34,7 +36,14 @@ std::string quiz_watcher(int snack);  // the watcher's id
 
 void install_lessons(shell::Game& game);
 
+// What a quiz that ran out of time had found: per ingredient of its key, in
+// the check marks' order, whether it was taken. The timed-out screen shows
+// the found ones' cards (temu_<item>) in its left panel and the missed ones'
+// in the right, kMissedDx further right.
+using FoundAtTimeOut = std::shared_ptr<std::vector<bool>>;
+inline constexpr double kMissedDx = 760;
+
 // The quiz screen's scripts (quiz.cpp).
-void install_quiz(shell::Game& game, int snack);
+void install_quiz(shell::Game& game, int snack, FoundAtTimeOut found);
 
 }  // namespace lessons

@@ -31,7 +31,7 @@ void stop_quiz(Game& g, int snack) {
   shell::stop_countdown(g, quiz_game(g, snack));
 }
 
-void enter_quiz(Game& g, int snack) {
+void enter_quiz(Game& g, int snack, const FoundAtTimeOut& found) {
   Stage& s = g.stage();
   const shell::SnackQuiz& key = s.library().snacks[std::size_t(snack)].quiz;
   shell::GameRecord& quiz = g.state().quiz[std::size_t(snack)];
@@ -92,7 +92,9 @@ void enter_quiz(Game& g, int snack) {
                                       g.stage().hide(kCloseHelp);
                                     }});
 
-  shell::start_countdown(g, quiz_game(g, snack), kQuizSeconds, [&g, snack] {
+  shell::start_countdown(g, quiz_game(g, snack), kQuizSeconds, [&g, snack, found, &key] {
+    found->clear();
+    for (std::size_t i = 0; i < key.correct.size(); ++i) found->push_back(g.stage().is_shown(check_mark(int(i) + 1)));
     record_quiz(g, snack, shell::Outcome::TimedOut);
     g.stage().go_to_screen(5);
     stop_quiz(g, snack);
@@ -101,7 +103,7 @@ void enter_quiz(Game& g, int snack) {
 
 }  // namespace
 
-void install_quiz(Game& game, int snack) {
+void install_quiz(Game& game, int snack, FoundAtTimeOut found) {
   const shell::Snack& sn = game.stage().library().snacks[std::size_t(snack)];
   const shell::SnackQuiz& key = sn.quiz;
   std::vector<Stage::Need> needs;
@@ -119,9 +121,19 @@ void install_quiz(Game& game, int snack) {
   needs.push_back({boxes.scorebox, Kind::Text});
   needs.push_back({boxes.timerbox, Kind::Text});
 
+  needs.push_back({std::string(shell::kHintPointer), Kind::Clip});
+
   int global = *game.stage().scenes().global_number(sn.name, 3);
   game.stage().declare_needs(global, needs);
-  game.stage().set_entry_script(global, [&game, snack] { enter_quiz(game, snack); });
+  game.stage().set_entry_script(global, [&game, snack, found] { enter_quiz(game, snack, found); });
+  // A child who is stuck is shown an ingredient still to find, the first
+  // in the check marks' order.
+  game.hints().add_screen(global, [&game, &key] {
+    Stage& s = game.stage();
+    for (const std::string& item : key.correct)
+      if (shell::Element* e = s.find_quiet(item); s.is_shown(e) && s.reach_point(*e)) return shell::Hints::Pointing{e, 1};
+    return shell::Hints::Pointing{};
+  });
 }
 
 }  // namespace lessons

@@ -30,6 +30,7 @@ class EventClock {
   void remove_timer(int id);
   void add_sound_end(int playback, Ms length_ms);
   void remove_all_sound_ends() { sound_ends_.clear(); }
+  void remove_sound_end(int playback) { sound_ends_.erase(playback); }
 
   // The earliest event due at or before `until`, if any; without frame
   // ticks, the earliest countdown tick or sound end.

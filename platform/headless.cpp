@@ -31,8 +31,12 @@ void HeadlessPlatform::advance(EventClock::Ms ms) {
   if (!exit_code_) clock_.advance_to(until);
 }
 
+// As in the window: M turns the sound off and on on every screen but the
+// one that takes a name; the rest goes to the game.
 void HeadlessPlatform::key(shell::Key key) {
-  if (game_ && !exit_code_) game_->key_press(key);
+  if (!game_ || exit_code_) return;
+  if (key == shell::Key::M && !game_->wants_text()) game_->toggle_sound();
+  else game_->key_press(key);
 }
 
 shell::PlaybackId HeadlessPlatform::play_sound(std::string_view sound) {
@@ -50,6 +54,11 @@ int HeadlessPlatform::volume(shell::SoundKind kind) const {
 void HeadlessPlatform::stop_all_sounds() {
   sounding_.clear();
   clock_.remove_all_sound_ends();  // a stopped playback never reports an end
+}
+
+void HeadlessPlatform::stop_sound(shell::PlaybackId id) {
+  std::erase_if(sounding_, [id](const Sounding& s) { return s.id == id; });
+  clock_.remove_sound_end(id);
 }
 
 shell::TimerId HeadlessPlatform::start_timer(int period_ms) { return clock_.add_timer(period_ms); }

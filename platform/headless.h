@@ -45,6 +45,7 @@ class HeadlessPlatform : public shell::Platform {
   // shell::Platform
   shell::PlaybackId play_sound(std::string_view sound) override;
   void stop_all_sounds() override;
+  void stop_sound(shell::PlaybackId id) override;
   shell::TimerId start_timer(int period_ms) override;
   void stop_timer(shell::TimerId id) override;
   void end(int exit_code) override { exit_code_ = exit_code; }

@@ -182,6 +182,8 @@ shell::PlaybackId SdlPlatform::play_sound(std::string_view sound) { return sound
 
 void SdlPlatform::stop_all_sounds() { sound_.stop_all(); }
 
+void SdlPlatform::stop_sound(shell::PlaybackId id) { sound_.stop(id); }
+
 // ---- time ----------------------------------------------------------------------
 
 shell::TimerId SdlPlatform::start_timer(int period_ms) { return clock_.add_timer(period_ms); }

@@ -76,6 +76,7 @@ class SdlPlatform : public shell::Platform {
   // shell::Platform
   shell::PlaybackId play_sound(std::string_view sound) override;
   void stop_all_sounds() override;
+  void stop_sound(shell::PlaybackId id) override;
   void set_muted(bool muted) override { sound_.set_muted(muted); }
   bool muted() const override { return sound_.muted(); }
   void set_volume(shell::SoundKind kind, int percent) override { sound_.set_volume(kind, percent); }

@@ -231,6 +231,23 @@ void SdlSound::stop_all() {
   clock_.remove_all_sound_ends();
 }
 
+void SdlSound::stop(shell::PlaybackId id) {
+  if (id == 0) return;
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (g_on_channel[ch] == id) {
+      g_on_channel[ch] = 0;  // before the halt: not an end
+      if (open_) Mix_HaltChannel(ch);
+    }
+  if (g_streaming == id) {
+    g_streaming = 0;
+    if (open_) Mix_HaltMusic();
+  }
+  audible_.erase(id);  // an end already on its way is dropped on arrival
+  std::erase_if(pending_, [id](const Waiting& w) { return w.id == id; });
+  std::erase_if(undecoded_, [id](const Waiting& w) { return w.id == id; });
+  clock_.remove_sound_end(id);
+}
+
 void SdlSound::set_muted(bool muted) {
   muted_ = muted;
   apply_volumes();

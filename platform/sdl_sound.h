@@ -43,6 +43,7 @@ class SdlSound {
 
   shell::PlaybackId play(std::string_view sound);
   void stop_all();
+  void stop(shell::PlaybackId id);  // one playback; never reported
   // Every channel at volume 0, or back at full: what plays goes on silently
   // (and its end still comes from the mixer), so nothing else changes.
   void set_muted(bool muted);

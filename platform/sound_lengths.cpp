@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "artwork/embedded.h"
@@ -145,20 +146,16 @@ std::string ogg_problem(std::string_view bytes) {
 }
 
 std::optional<long long> sound_length_ms(std::string_view sound) {
-  // Decoded on first use; every later question is a look-up.
-  static const std::map<std::string, long long, std::less<>> lengths = [] {
-    std::map<std::string, long long, std::less<>> known;
-    for (const artwork::EmbeddedFile& f : artwork::embedded_files()) {
-      constexpr std::string_view dir = "sounds/", ext = ".ogg";
-      if (!f.path.starts_with(dir) || !f.path.ends_with(ext)) continue;
-      std::string_view name = f.path.substr(dir.size(), f.path.size() - dir.size() - ext.size());
-      if (auto ms = ogg_length_ms(f.data)) known.emplace(name, *ms);
-    }
-    return known;
-  }();
-  auto it = lengths.find(sound);
-  if (it == lengths.end()) return std::nullopt;
-  return it->second;
+  // Each sound is measured when first asked about and kept: the hundreds of
+  // read-aloud sounds cost nothing until a speaker plays one.
+  static std::mutex guard;
+  static std::map<std::string, std::optional<long long>, std::less<>> known;
+  std::lock_guard lock(guard);
+  if (auto it = known.find(sound); it != known.end()) return it->second;
+  const artwork::EmbeddedFile* f = artwork::embedded_file("sounds/" + std::string(sound) + ".ogg");
+  std::optional<long long> ms = f ? ogg_length_ms(f->data) : std::nullopt;
+  known.emplace(std::string(sound), ms);
+  return ms;
 }
 
 }  // namespace platform

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace shell {
@@ -19,17 +22,20 @@ Element* Stage::reached_at(double x, double y) const {
 // Some point of the control on the stage where a press would reach it: its
 // middle, or else one of a grid of points over its box (a ring, a control
 // half under a panel).
-bool Stage::reachable(Element& e) const {
+bool Stage::reachable(Element& e) const { return reach_point(e).has_value(); }
+
+std::optional<std::pair<double, double>> Stage::reach_point(Element& e) const {
   Rect b = box(e);
   b = {std::max(b.l, 0.0), std::max(b.t, 0.0), std::min(b.r, kStageUnitsWide), std::min(b.b, kStageUnitsHigh)};
-  if (b.empty()) return false;
-  if (reached_at((b.l + b.r) / 2, (b.t + b.b) / 2) == &e) return true;
+  if (b.empty()) return std::nullopt;
+  if (reached_at((b.l + b.r) / 2, (b.t + b.b) / 2) == &e) return std::pair{(b.l + b.r) / 2, (b.t + b.b) / 2};
   constexpr int kGrid = 5;
   for (int i = 0; i < kGrid; ++i)
-    for (int j = 0; j < kGrid; ++j)
-      if (reached_at(b.l + (b.r - b.l) * (i + 0.5) / kGrid, b.t + (b.b - b.t) * (j + 0.5) / kGrid) == &e)
-        return true;
-  return false;
+    for (int j = 0; j < kGrid; ++j) {
+      const double x = b.l + (b.r - b.l) * (i + 0.5) / kGrid, y = b.t + (b.b - b.t) * (j + 0.5) / kGrid;
+      if (reached_at(x, y) == &e) return std::pair{x, y};
+    }
+  return std::nullopt;
 }
 
 namespace {
@@ -68,6 +74,22 @@ void put_last(std::vector<Spot>& spots, const Names& last) {
   std::stable_partition(spots.begin(), spots.end(), [&](const Spot& s) { return !s.e || !last.count(s.e->name()); });
 }
 
+// The pictures of the game's ways back: the round arrow of every screen and
+// the kitchen's.
+constexpr std::string_view kBackButtons[] = {"btn_back", "tombol_kembali_masak"};
+
+// The ways back come after everything else, so that the first Tab reaches
+// the first thing to do and a Tab too many never leads out of a game.
+template <class Names>
+void put_ways_back_last(std::vector<Spot>& spots, const Names& back) {
+  std::stable_partition(spots.begin(), spots.end(), [&](const Spot& s) {
+    if (!s.e) return true;
+    if (back.count(s.e->name())) return false;
+    const Symbol* drawn = s.e->symbol();
+    return !drawn || std::find(std::begin(kBackButtons), std::end(kBackButtons), drawn->name) == std::end(kBackButtons);
+  });
+}
+
 }  // namespace
 
 std::vector<Element*> Stage::focus_order() const {
@@ -77,6 +99,7 @@ std::vector<Element*> Stage::focus_order() const {
       spots.push_back({e, box(*e)});
   reading_order(spots);
   put_last(spots, focus_last_);
+  put_ways_back_last(spots, focus_end_);
   std::vector<Element*> out;
   for (const Spot& s : spots) out.push_back(s.e);
   return out;
@@ -105,6 +128,7 @@ void Stage::move_focus(int step) {
       spots.push_back({nullptr, focus_box_});
       reading_order(spots);
       put_last(spots, focus_last_);
+      put_ways_back_last(spots, focus_end_);
       long gone = long(std::find_if(spots.begin(), spots.end(), [](const Spot& s) { return !s.e; }) - spots.begin());
       long n = long(spots.size());
       long i = ((gone + step) % n + n) % n;
@@ -127,6 +151,13 @@ void Stage::activate_focused() {
   Element* e = focused();
   if (!e || !reachable(*e)) return;
   auto keep = focused_.lock();
+  if (auto own = keyboard_presses_.find(e->name()); own != keyboard_presses_.end() && e->has_binding(Event::Click)) {
+    Action action = own->second;  // the action may bind another
+    ++actions_run_;
+    action.run();
+    changed();
+    return;
+  }
   // As a press and release on the spot would: the press and the release go
   // to their bound elements, and the click follows while the control stays.
   // Meanwhile the pointer stands on the control's registration point, so a

@@ -20,7 +20,8 @@ Game::Game(const Library& library, Platform& platform, ProgressStore* store)
       stage_(library),
       sounds_(platform),
       timers_(platform),
-      state_(library.snacks.size()) {
+      state_(library.snacks.size()),
+      hints_(stage_) {
   apply_player_settings();
 }
 
@@ -60,6 +61,7 @@ void Game::start() {
 void Game::frame_tick() {
   if (ended_) return;
   stage_.tick();
+  hints_.tick();
   stage_.settle();
 }
 
@@ -78,6 +80,7 @@ void Game::sound_completed(PlaybackId id) {
 void Game::pointer_press(double x, double y) {
   if (ended_) return;
   stage_.press(x, y);
+  hints_.noticed();
   stage_.settle();
 }
 
@@ -90,6 +93,7 @@ void Game::pointer_move(double x, double y) {
 void Game::pointer_release(double x, double y) {
   if (ended_) return;
   stage_.release(x, y);
+  hints_.noticed();
   stage_.settle();
 }
 
@@ -112,6 +116,7 @@ void Game::key_press(Key key) {
     case Key::F11:
     case Key::M: break;  // the window's own keys
   }
+  hints_.noticed();
   stage_.settle();
 }
 
@@ -194,6 +199,33 @@ std::vector<int> Game::screens_ahead() const {
   if (snack.starts_with("masak ")) snack.remove_prefix(6);
   if (const Snack* s = stage_.library().snack(snack)) add(scenes.global_number("game", s->game_list()));
   return out;
+}
+
+std::string Game::read_aloud_sound(std::string_view scene, int screen, int n) {
+  std::string sound = "baca_";
+  for (char c : scene) sound += c == ' ' ? '_' : c;
+  sound += "_" + std::to_string(screen);
+  if (n > 1) sound += "_" + std::to_string(n);
+  return sound;
+}
+
+void Game::add_speakers(int global) {
+  for (int n = 1; n <= kMostSpeakers; ++n) stage_.focus_after_the_rest(speaker_name(n));
+  stage_.add_entry_script(global, [this] {
+    const ScreenAddress here = stage_.screen();
+    for (int n = 1; n <= kMostSpeakers; ++n) {
+      Element* speaker = stage_.find_quiet(speaker_name(n));
+      if (!speaker) break;
+      stage_.bind(speaker, Event::Click, {"dengar", [this, sound = read_aloud_sound(here.scene, here.number, n)] {
+                                            read_aloud(sound);
+                                          }});
+    }
+  });
+}
+
+void Game::read_aloud(const std::string& sound) {
+  if (reading_) platform_.stop_sound(reading_);
+  reading_ = platform_.play_sound(sound);
 }
 
 Action Game::go_to_screen(int n) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/game_state.h"
+#include "shell/hints.h"
 #include "shell/platform.h"
 #include "shell/progress.h"
 #include "shell/sound.h"
@@ -69,6 +70,7 @@ class Game {
   Stage& stage() { return stage_; }
   const Stage& stage() const { return stage_; }
   SoundService& sounds() { return sounds_; }
+  Hints& hints() { return hints_; }
   Timers& timers() { return timers_; }
   GameState& state() { return state_; }
   void end(int exit_code);
@@ -102,6 +104,15 @@ class Game {
   // The same where `stop` holds; otherwise `next` alone, leaving sounds playing.
   Action stopping_sound_first_if(bool stop, Action next);
 
+  // Reading aloud: a screen's speakers dengar, dengar2 ... each read their
+  // text, the sound baca_<scene>_<screen>[_<n>] (spaces in the scene's name
+  // as "_"). A read-aloud stops the one before it and no other sound.
+  void add_speakers(int global);
+  void read_aloud(const std::string& sound);
+  static std::string speaker_name(int n) { return n == 1 ? "dengar" : "dengar" + std::to_string(n); }
+  static std::string read_aloud_sound(std::string_view scene, int screen, int n);
+  static constexpr int kMostSpeakers = 9;  // on one screen
+
   // Whether a playback is the current one of a loop (the driver marks it "~").
   bool is_loop_playback(PlaybackId id) const { return sounds_.subscribed(id); }
 
@@ -113,7 +124,9 @@ class Game {
   SoundService sounds_;
   Timers timers_;
   GameState state_;
+  Hints hints_;
   bool ended_ = false;
+  PlaybackId reading_ = 0;  // the read-aloud playing, or the last one
   std::function<void()> sound_toggled_;
   std::function<void()> escape_;
   const TextEntry* text_entry() const;

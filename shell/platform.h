@@ -26,6 +26,8 @@ class Platform {
   virtual PlaybackId play_sound(std::string_view sound) = 0;
   // Stops every playback at once; a stopped playback is never reported.
   virtual void stop_all_sounds() = 0;
+  // Stops that one playback, if it still sounds, and reports it never.
+  virtual void stop_sound(PlaybackId id) = 0;
   // Every sound silent, or heard again, for the rest of this run. Silent
   // playbacks still start, last their length and report their ends.
   virtual void set_muted(bool muted) = 0;

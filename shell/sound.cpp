@@ -6,6 +6,8 @@ namespace shell {
 SoundKind sound_kind(std::string_view sound) {
   for (const KindOfSound& k : kSoundKinds)
     if (sound == k.sound) return k.kind;
+  // A text read aloud (baca_...) is a voice, like the narration.
+  if (sound.starts_with(kReadAloudPrefix)) return SoundKind::Voice;
   return SoundKind::Effects;
 }
 

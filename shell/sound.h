@@ -28,6 +28,7 @@ inline constexpr KindOfSound kSoundKinds[] = {
     {"opening", SoundKind::Music},    {"winning", SoundKind::Music}, {"audiobahan", SoundKind::Voice},
     {"benar", SoundKind::Effects},    {"salah", SoundKind::Effects}, {"timeout", SoundKind::Effects},
 };
+inline constexpr std::string_view kReadAloudPrefix = "baca_";
 SoundKind sound_kind(std::string_view sound);
 
 // The per-player settings that hold each kind's volume ("volume_music" = "80").

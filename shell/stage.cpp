@@ -584,7 +584,7 @@ void Stage::tick() {
 }
 
 bool Stage::ticks_unseen() const {
-  if (!watchers_.empty() || !wrong_marks_.empty()) return false;
+  if (!watchers_.empty() || !wrong_marks_.empty() || waiting_for_ticks_) return false;
   return std::none_of(advancing_.begin(), advancing_.end(), [this](const Element* c) {
     return on_view(*c) || frame_actions_.count(c->symbol_->behaviour());
   });
@@ -602,7 +602,10 @@ void Stage::run_bindings(Element* e, Event ev) {
   if (!e) return;
   std::vector<Binding> list = e->bindings_;  // actions may drop e
   for (const Binding& b : list)
-    if (b.event == ev && b.action.run) b.action.run();
+    if (b.event == ev && b.action.run) {
+      ++actions_run_;
+      b.action.run();
+    }
 }
 
 void Stage::press(double x, double y) {
@@ -704,7 +707,7 @@ Rect Stage::box(const Element& e) const {
 Element* Stage::hit_in(Element& e, double ox, double oy, double px, double py) const {
   for (auto it = e.children_.rbegin(); it != e.children_.rend(); ++it) {
     Element& c = **it;
-    if (!c.visible_) continue;
+    if (!c.visible_ || (!taps_through_.empty() && taps_through_.count(c.name_))) continue;
     if (c.kind_ == Kind::Control || c.kind_ == Kind::Clip) {
       if (Element* found = hit_in(c, ox + c.x_, oy + c.y_, px, py)) return found;
     } else if (c.addressable() &&

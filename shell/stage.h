@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -131,6 +132,12 @@ class Stage {
   std::vector<Element*> focus_order() const;
   // Tab reaches a control of this name after every other control on view.
   void focus_after_the_rest(std::string name) { focus_last_.insert(std::move(name)); }
+  // ... and a way back (this name, or drawn as the game's back button) after
+  // those too: Tab starts at the first thing to do, never at the way out.
+  void focus_at_the_end(std::string name) { focus_end_.insert(std::move(name)); }
+  // Return or Space on the focused control of this name runs `action` in
+  // place of its press and click; a tap does what it always did.
+  void on_keyboard_press(std::string name, Action action) { keyboard_presses_[std::move(name)] = std::move(action); }
   // The focused control while it is on view; null otherwise.
   Element* focused() const;
   void focus_next();
@@ -146,6 +153,20 @@ class Stage {
   void mark_wrong(Element* e);
   void mark_wrong(std::string_view n) { mark_wrong(find(n)); }
   std::vector<const Element*> wrong_marks() const;  // those on view
+
+  // ---- help that is no part of the game's rules ----------------------------
+  // Elements of this name are looked at, never tapped: a press goes to what
+  // lies beneath them.
+  void let_taps_through(std::string name) { taps_through_.insert(std::move(name)); }
+  // A point where a press reaches the control (its middle when nothing
+  // covers it there); nothing when none does.
+  std::optional<std::pair<double, double>> reach_point(Element& e) const;
+  // How many actions taps and keys have run so far; a helper that waits for
+  // the child to act reads it.
+  unsigned long actions_run() const { return actions_run_; }
+  unsigned long screens_entered() const { return screen_entries_; }
+  // While a helper waits for time to pass, every tick must be delivered.
+  void set_waiting_for_ticks(bool waiting) { waiting_for_ticks_ = waiting; }
 
   // Called once an outside event has been handled: frees dropped elements.
   void settle() { graveyard_.clear(); }
@@ -198,6 +219,11 @@ class Stage {
   std::map<int, EntryScript> entry_scripts_;
   unsigned long screen_entries_ = 0;  // screens entered so far
   std::set<std::string, std::less<>> focus_last_;
+  std::set<std::string, std::less<>> focus_end_;
+  std::map<std::string, Action, std::less<>> keyboard_presses_;
+  std::set<std::string, std::less<>> taps_through_;
+  unsigned long actions_run_ = 0;
+  bool waiting_for_ticks_ = false;
   std::map<int, std::vector<Need>> needs_;
   std::map<std::string, std::map<int, FrameAction>, std::less<>> frame_actions_;
 

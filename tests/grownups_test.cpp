@@ -4,6 +4,8 @@
 // a player, asked twice; and under it the stores that forget what a grown-up
 // asked them to, and nothing else.
 #include <gtest/gtest.h>
+
+#include "artwork/embedded.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -563,6 +565,16 @@ TEST(SoundKinds, EveryLibrarySoundHasItsKind) {
     ASSERT_NE(row, std::end(expected)) << sound << " has no kind in this test";
     EXPECT_EQ(shell::sound_kind(sound), row->second) << sound;
   }
+  // Every text read aloud is a voice, as the narration is.
+  int read_alouds = 0;
+  for (const artwork::EmbeddedFile& f : artwork::embedded_files()) {
+    std::string_view path = f.path;
+    if (!path.starts_with("sounds/baca_") || !path.ends_with(".ogg")) continue;
+    const std::string_view sound = path.substr(7, path.size() - 11);
+    EXPECT_EQ(shell::sound_kind(sound), shell::SoundKind::Voice) << sound;
+    ++read_alouds;
+  }
+  EXPECT_GT(read_alouds, 0) << "no read-aloud sound found";
   for (const auto& [setting, volume] : std::initializer_list<std::pair<std::optional<std::string>, int>>{
            {std::nullopt, 100}, {"0", 0}, {"40", 40}, {"100", 100}, {"101", 100}, {"-5", 100}, {"4x", 100}, {"", 100}})
     EXPECT_EQ(shell::volume_from_setting(setting), volume) << setting.value_or("(none)");

@@ -48,6 +48,8 @@ class FakePage : public platform::Page {
     return can_sound;
   }
   void stop_all() override { ++stops; }
+  void stop(shell::PlaybackId id) override { stopped.push_back(id); }
+  std::vector<shell::PlaybackId> stopped;
   void open_sound() override { ++opened; }
   void set_muted(bool m) override { muted = m; }
   void set_volume(shell::SoundKind kind, int percent) override { volumes[kind] = percent; }
@@ -212,6 +214,22 @@ TEST(WebPlatform, StoppedPlaybacksNeverEnd) {
     if (c.ended_twice) web.platform.sound_ended(1);
     EXPECT_EQ(web.page.plays.size(), c.plays_after);
   }
+}
+
+// One playback stopped: the page stops that one, and an end of it that
+// arrives afterwards is dropped; the title music loops on.
+TEST(WebPlatform, OneStoppedPlaybackNeverEndsAndTheOthersPlayOn) {
+  Web web;
+  web.tap("btn_keluar");  // opens the sound: the title music, playback 1
+  ASSERT_EQ(web.page.plays.size(), 1u);
+  const shell::PlaybackId read = web.platform.play_sound("baca_lumpia_1");
+  web.platform.stop_sound(read);
+  EXPECT_EQ(web.page.stopped, std::vector<shell::PlaybackId>{read});
+  EXPECT_EQ(web.page.stops, 0) << "no other sound stopped";
+  web.platform.sound_ended(read);
+  EXPECT_EQ(web.page.plays.size(), 2u) << "nothing follows a stopped playback";
+  web.platform.sound_ended(1);
+  EXPECT_EQ(web.page.plays.size(), 3u) << "the title music loops on";
 }
 
 TEST(WebPlatform, APageThatCannotSoundEndsEachPlaybackAfterItsLength) {

@@ -236,3 +236,53 @@ def misfit(text, box, size, bold=False):
     if tall > h:
         return f"its {len(lines)} lines of {fmt(size)} take {fmt(tall)}, its box is {fmt(h)} high"
     return None
+
+
+# ---- read aloud: a speaker beside each text a child reads -------------------
+SPEAKER = 64   # btn_dengar is a 64 x 64 button, its registration point top left
+SPEAKER_GAP = 12
+
+
+def speaker_at(text, at, size, font, bold=False, align="center"):
+    """The top-left corner of a speaker beside a label's text as the renderer
+    sets it: after its widest line (before it, for text set to the right),
+    in the middle of its box's height."""
+    lines = []
+    for part in text.split("\n"):
+        lines += wrap(part, [size[0]], font, bold)[0]
+    w = max(line_width(line, font, bold) for line in lines)
+    y = round(at[1] + size[1] / 2 - SPEAKER / 2)
+    if align == "left":
+        return [round(at[0] + w + SPEAKER_GAP), y]
+    if align == "right":
+        return [round(at[0] + size[0] - w - SPEAKER_GAP - SPEAKER), y]
+    return [round(at[0] + size[0] / 2 + w / 2 + SPEAKER_GAP), y]
+
+
+class ReadAloud:
+    """The speakers of one scene and the table of what each one reads. On a
+    screen the speakers are dengar, dengar2, dengar3 ... in the order they are
+    made; each reads the sound baca_<scene>_<screen>[_<n>], which
+    tools/make-read-aloud makes from the text in the table."""
+
+    def __init__(self, scene):
+        self.scene = scene
+        self.rows = []
+        self.count = {}
+
+    def speaker(self, screen, text, at):
+        n = self.count.get(screen, 0) + 1
+        self.count[screen] = n
+        name = "dengar" if n == 1 else f"dengar{n}"
+        sound = f"baca_{self.scene.replace(' ', '_')}_{screen}" + ("" if n == 1 else f"_{n}")
+        self.rows.append((sound, " ".join(text.split())))
+        if not (0 <= at[0] and at[0] + SPEAKER <= 1280 and 0 <= at[1] and at[1] + SPEAKER <= 720):
+            raise SystemExit(f"the speaker of \"{text}\" in {self.scene}/{screen} would stand off the stage at {at}")
+        return layer(name=name, symbol="btn_dengar", at=at, screens=screen)
+
+    def table(self, tool):
+        out = [f"# What each speaker of {self.scene} reads aloud, written by {tool}: edit the texts",
+               "# where they come from. tools/make-read-aloud makes each sound from its text.",
+               "# sound<TAB>text"]
+        out += [f"{sound}\t{text}" for sound, text in self.rows]
+        return "\n".join(out) + "\n"

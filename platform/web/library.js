@@ -10,6 +10,7 @@ mergeInto(LibraryManager.library, {
     Module.page.download(UTF8ToString(name), UTF8ToString(type), HEAPU8.slice(bytes, bytes + length));
   },
   dapur_stop_all: function () { Module.page.stopAll(); },
+  dapur_stop: function (id) { Module.page.stop(id); },
   dapur_open_sound: function () { Module.page.openSound(); },
   dapur_set_muted: function (muted) { Module.page.setMuted(muted !== 0); },
   dapur_picture_ready: function (file, w, h) { return Module.page.pictureReady(UTF8ToString(file), w, h) ? 1 : 0; },

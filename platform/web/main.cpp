@@ -31,6 +31,7 @@ void dapur_set_volume(int kind, int percent);
 void dapur_download(const char* name, const char* type, const char* bytes, int length);
 void dapur_print(const char* page);
 void dapur_stop_all();
+void dapur_stop(int id);
 void dapur_open_sound();
 void dapur_set_muted(int muted);
 int dapur_picture_ready(const char* file, int w, int h);
@@ -58,6 +59,7 @@ class JsPage : public platform::Page {
     return dapur_play(id, std::string(sound).c_str(), int(shell::sound_kind(sound))) != 0;
   }
   void stop_all() override { dapur_stop_all(); }
+  void stop(shell::PlaybackId id) override { dapur_stop(id); }
   void open_sound() override { dapur_open_sound(); }
   void set_muted(bool muted) override { dapur_set_muted(muted ? 1 : 0); }
   void set_volume(shell::SoundKind kind, int percent) override { dapur_set_volume(int(kind), percent); }

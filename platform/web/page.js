@@ -323,6 +323,18 @@
     else { waitingForBuffer.push([id, sound]); decodeSounds(); }
     return true;
   }
+  function stop(id) {
+    const now = performance.now();
+    const entry = entryOf(id);
+    const src = live.get(id);
+    if (src) {
+      live.delete(id);  // before the stop: its end is never reported
+      try { src.stop(); } catch (e) { /* never started */ }
+    }
+    const waiting = waitingForBuffer.findIndex(([w]) => w === id);
+    if (waiting >= 0) waitingForBuffer.splice(waiting, 1);
+    if ((src || waiting >= 0) && entry) { entry.ended = now; entry.how = 'stopped'; }
+  }
   function stopAll() {
     const now = performance.now();
     for (const [id, src] of live) {
@@ -686,7 +698,7 @@
   }
   const page = {
     now: () => performance.now(),
-    play, stopAll, openSound, setMuted, setVolume, download, print: printPage, pictureReady, ring, beginFrame, endFrame, cursor, ended, keep,
+    play, stop, stopAll, openSound, setMuted, setVolume, download, print: printPage, pictureReady, ring, beginFrame, endFrame, cursor, ended, keep,
     picture(file, w, h, x, y, dw, dh, opacity, hover, pressed, angle, smooth) {
       const r = rasters.get(file + '|' + w + '|' + h);
       if (!r) return;

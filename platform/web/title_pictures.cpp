@@ -26,6 +26,7 @@ class NotingPage : public platform::Page {
   double now_ms() override { return 0; }
   bool play(shell::PlaybackId, std::string_view) override { return false; }
   void stop_all() override {}
+  void stop(shell::PlaybackId) override {}  // it plays nothing
   void open_sound() override {}
   void set_muted(bool) override {}
   void set_volume(shell::SoundKind, int) override {}

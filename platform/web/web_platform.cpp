@@ -168,6 +168,14 @@ void WebPlatform::stop_all_sounds() {
   clock_.remove_all_sound_ends();
 }
 
+void WebPlatform::stop_sound(shell::PlaybackId id) {
+  page_.stop(id);
+  heard_.erase(id);
+  std::erase_if(waiting_, [id](const auto& w) { return w.first == id; });
+  std::erase_if(sounding_, [id](const Sounding& s) { return s.id == id; });
+  clock_.remove_sound_end(id);
+}
+
 void WebPlatform::finish_playback(shell::PlaybackId id) {
   std::erase_if(sounding_, [id](const Sounding& s) { return s.id == id; });
   game_->sound_completed(id);

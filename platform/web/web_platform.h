@@ -51,6 +51,7 @@ class Page {
   // (through WebPlatform::sound_ended), false when it cannot be heard.
   virtual bool play(shell::PlaybackId id, std::string_view sound) = 0;
   virtual void stop_all() = 0;
+  virtual void stop(shell::PlaybackId id) = 0;  // one playback, never an end
   virtual void open_sound() = 0;  // the first tap: browsers allow sound from now on
   virtual void set_muted(bool muted) = 0;  // silent or not; playbacks run their course either way
   // How loud each kind of sound plays, 0 to 100, from now on and for those playing.
@@ -119,6 +120,7 @@ class WebPlatform : public shell::Platform {
   // ---- shell::Platform -----------------------------------------------------
   shell::PlaybackId play_sound(std::string_view sound) override;
   void stop_all_sounds() override;
+  void stop_sound(shell::PlaybackId id) override;
   void set_muted(bool muted) override {
     muted_ = muted;
     page_.set_muted(muted);

@@ -112,6 +112,33 @@ TEST_F(SdlSoundTest, StoppedPlaybacksNeverEnd) {
   EXPECT_EQ(h.raw, 1) << "a halted channel sends no end at all";
 }
 
+// One playback stopped (a read-aloud cut by the next): it never ends, the
+// others sound on and end as they would.
+TEST_F(SdlSoundTest, AStoppedPlaybackNeverEndsAndTheOthersPlayOn) {
+  SdlSound sound(clock);
+  std::string why;
+  ASSERT_TRUE(sound.start(why)) << why;
+  decode_first(sound, {"benar", "salah"});
+  PlaybackId benar = sound.play("benar");
+  PlaybackId salah = sound.play("salah");
+  listen(sound, 50);
+  sound.stop(salah);
+  Heard h = listen(sound, 10000, benar, 1000);
+  EXPECT_EQ(h.ended, std::vector<PlaybackId>{benar});
+  EXPECT_EQ(h.raw, 1) << "the halted channel sends no end";
+}
+
+TEST_F(SdlSoundTest, WithoutADeviceAStoppedPlaybackLeavesTheClockAndTheOthersStay) {
+  use_driver("nonexistent");
+  SdlSound sound(clock);
+  std::string why;
+  EXPECT_FALSE(sound.start(why));
+  PlaybackId benar = sound.play("benar"), salah = sound.play("salah");
+  sound.stop(salah);
+  EXPECT_EQ(clock_ends(), (std::vector<std::pair<EventClock::Ms, int>>{
+                              {*platform::sound_length_ms("benar"), benar}}));
+}
+
 TEST_F(SdlSoundTest, EndAlreadyOnItsWayWhenStoppedIsDropped) {
   SdlSound sound(clock);
   std::string why;
