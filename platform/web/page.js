@@ -272,20 +272,29 @@
   // Fetched and decoded once the title shows (no sound can play before the
   // first tap); a sound asked for earlier starts them at once.
   let soundsAsked = false;
+  // One sound fetched and decoded, once; those asked for meanwhile start when it is ready.
+  const fetching = new Set();
+  function fetchSound(name) {
+    if (!audio || buffers.has(name) || fetching.has(name)) return;
+    fetching.add(name);
+    files.bytes('sounds/' + name + '.ogg')
+      .then((bytes) => audio.decodeAudioData(bytes))
+      .then((b) => { buffers.set(name, b); }, () => { buffers.set(name, 'failed'); })
+      .then(() => {
+        fetching.delete(name);
+        for (let i = 0; i < waitingForBuffer.length;) {
+          const [id, sound] = waitingForBuffer[i];
+          if (sound === name) { waitingForBuffer.splice(i, 1); startSource(id, sound); } else ++i;
+        }
+      });
+  }
+  // The game's own sounds come once the title shows; a text read aloud
+  // (baca_...) only when a child asks for it, so that hundreds of them cost
+  // nothing on a slow line.
   function decodeSounds() {
     if (!audio || soundsAsked) return;
     soundsAsked = true;
-    for (const name of SOUNDS) {
-      files.bytes('sounds/' + name + '.ogg')
-        .then((bytes) => audio.decodeAudioData(bytes))
-        .then((b) => { buffers.set(name, b); }, () => { buffers.set(name, 'failed'); })
-        .then(() => {
-          for (let i = 0; i < waitingForBuffer.length;) {
-            const [id, sound] = waitingForBuffer[i];
-            if (sound === name) { waitingForBuffer.splice(i, 1); startSource(id, sound); } else ++i;
-          }
-        });
-    }
+    for (const name of SOUNDS) fetchSound(name);
   }
   function entryOf(id) { return logged.get(id); }
   const kindOf = new Map();  // playback id -> kind of sound
@@ -320,7 +329,7 @@
     logged.set(id, entry);
     if (log.length > LOG_KEPT) logged.delete(log.shift().id);
     if (buffers.has(sound)) startSource(id, sound);
-    else { waitingForBuffer.push([id, sound]); decodeSounds(); }
+    else { waitingForBuffer.push([id, sound]); decodeSounds(); fetchSound(sound); }
     return true;
   }
   function stop(id) {
