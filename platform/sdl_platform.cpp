@@ -70,6 +70,8 @@ bool SdlPlatform::open(std::string& error) {
   report_timing_ = !env("DAPUR_TIMING").empty() && env("DAPUR_TIMING") != "0";
   keep_dbus_from_starting_a_bus();
   report_frames_ = !env("DAPUR_FRAME_TIMES").empty() && env("DAPUR_FRAME_TIMES") != "0";
+  // DAPUR_AHEAD=0: no pictures made ahead, for measuring screens reached without them.
+  prepare_ahead_ = env("DAPUR_AHEAD") != "0";
   if (!env("DAPUR_TOUR").empty()) {
     auto steps = parse_tour(env("DAPUR_TOUR"));
     if (!steps) return error = "DAPUR_TOUR: unreadable steps", false;
@@ -534,7 +536,7 @@ void SdlPlatform::draw_if_changed() {
 // has shown yet.
 void SdlPlatform::prepare_ahead() {
   const std::pair<int, double> now{game_->stage().screen().global, drawn_scale_};
-  if (now == prepared_for_) return;
+  if (now == prepared_for_ || !prepare_ahead_) return;
   prepared_for_ = now;
   // The screen shown first: what its clips and controls show on their
   // other frames (a tool in the hand, a pressed look) is made ahead too.
@@ -592,6 +594,23 @@ void SdlPlatform::take_tour_step() {
       frame_cause_ = "redraw";
       break;
     case TourStep::Kind::Wait: break;  // the tour keeps those to itself
+    case TourStep::Kind::Every: {
+      const shell::SceneTable& table = game_->stage().library().scenes;
+      std::vector<TourStep> steps;
+      for (int global = 1; global <= table.screen_count(); ++global) {
+        const shell::ScreenAddress at = table.address_of(global);
+        TourStep go, pause;
+        go.kind = TourStep::Kind::Screen;
+        go.scene = std::string(at.scene);
+        go.number = at.number;
+        pause.kind = TourStep::Kind::Wait;
+        pause.ms = step->ms;
+        steps.push_back(std::move(go));
+        steps.push_back(std::move(pause));
+      }
+      tour_->insert_next(std::move(steps));  // step is gone from here on
+      break;
+    }
   }
 }
 
