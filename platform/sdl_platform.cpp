@@ -38,8 +38,19 @@ Uint32 pictures_event() {
   return type;
 }
 
-std::unique_ptr<Renderer> make_renderer(SDL_Renderer* sdl) {
+std::unique_ptr<Renderer> make_renderer(SDL_Renderer* sdl, SDL_Window* window) {
   auto renderer = std::make_unique<Renderer>(sdl);
+  // A window larger than the screen shows its pictures made at the
+  // screen's size, filtered up: no more memory than a window that fills it.
+  SDL_Rect screen;
+  int ww = 0, wh = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GetRendererOutputSize(sdl, &pw, &ph);
+  const double pixels_per_point = ww > 0 && pw > 0 ? double(pw) / ww : 1.0;
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen) == 0 && screen.w > 0 &&
+      screen.h > 0)
+    renderer->limit_raster_scale(pixels_per_point *
+                                 std::min(double(screen.w) / kStageWidth, double(screen.h) / kStageHeight));
   if (pictures_event() != Uint32(-1))
     renderer->on_prepared([] {  // on a worker thread
       SDL_Event e{};
@@ -107,7 +118,7 @@ bool SdlPlatform::open(std::string& error) {
   watch_window(window_);  // another program may take it away
   set_icon();
   if (!create_renderer(error)) return false;
-  renderer_ = make_renderer(sdl_renderer_);
+  renderer_ = make_renderer(sdl_renderer_, window_);
   // Warm and dark from the start, not black, while the artwork gets ready.
   set_color(sdl_renderer_, kBars);
   SDL_RenderClear(sdl_renderer_);
@@ -353,7 +364,7 @@ void SdlPlatform::handle(const SDL_Event& event) {
       break;
     case SDL_RENDER_TARGETS_RESET: dirty_ = true; break;
     case SDL_RENDER_DEVICE_RESET:  // every texture is gone: rasterise afresh
-      renderer_ = make_renderer(sdl_renderer_);
+      renderer_ = make_renderer(sdl_renderer_, window_);
       prepared_for_ = {};
       dirty_ = true;
       break;
