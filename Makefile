@@ -108,7 +108,7 @@ soak: build
 BENCH_RUNS ?= 5
 bench: test-deps build
 	@$(QUIET_ENV) cmake --build $(BUILD) -j $(JOBS) --target dapur-drive dapur-bench-reference dapur-bench-probe
-	tools/bench/bench.py $(BUILD) --runs $(BENCH_RUNS)
+	tools/bench/bench.py $(BUILD) --runs $(BENCH_RUNS) $(if $(BENCH_BEFORE),--before $(BENCH_BEFORE))
 
 
 # The browser version: a static folder (index.html, page.js, dapur.js,

@@ -157,8 +157,13 @@ void Renderer::picture(const shell::Placement& p, int w, int h, const shell::Rec
   // scaled without filtering: it shows for a moment only, and filtering a
   // whole screen in software would cost that moment its frame.
   bool stood_in = false;
+  const bool limited = raster_scale() < scale_;  // beyond the screen's size: drawn filtered up
+  if (limited) {
+    w = raster_w(p, raster_scale());
+    h = raster_h(p, raster_scale());
+  }
   SDL_Texture* t = picture(p.ref, w, h, &stood_in);
-  draw_texture(t, r, look, angle, smooth && !stood_in);
+  draw_texture(t, r, look, angle, (smooth || limited) && !stood_in);
 }
 
 // ---- overlays --------------------------------------------------------------------

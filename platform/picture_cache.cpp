@@ -104,7 +104,7 @@ SDL_Texture* Renderer::stand_in(const std::string& name) {
   PictureTexture* best = nullptr;
   for (auto it = pictures_.lower_bound(std::make_tuple(name, 0, 0));
        it != pictures_.end() && std::get<0>(it->first) == name; ++it)
-    if (it->second.texture && it->second.scale != scale_ && (!best || it->second.bytes > best->bytes))
+    if (it->second.texture && it->second.scale != raster_scale() && (!best || it->second.bytes > best->bytes))
       best = &it->second;
   if (!best) return nullptr;
   best->used = draws_;
@@ -140,14 +140,14 @@ std::map<Renderer::PictureKey, Renderer::PictureTexture>::iterator Renderer::kee
     discard(old->second.texture);
   }
   picture_bytes_ += bytes;
-  return pictures_.insert_or_assign(key, PictureTexture{texture, bytes, draws_, scale_}).first;
+  return pictures_.insert_or_assign(key, PictureTexture{texture, bytes, draws_, raster_scale()}).first;
 }
 
 void Renderer::find_missing(const shell::Element& e, std::vector<PictureKey>& missing) const {
   if (!e.visible()) return;
   const shell::Placement& p = e.placement();
   if (e.kind() == shell::Kind::Picture) {
-    PictureKey key{p.ref, raster_w(p, scale_), raster_h(p, scale_)};
+    PictureKey key{p.ref, raster_w(p, raster_scale()), raster_h(p, raster_scale())};
     if (!pictures_.count(key) && std::find(missing.begin(), missing.end(), key) == missing.end())
       missing.push_back(std::move(key));
   }
@@ -172,7 +172,7 @@ void Renderer::rasterise_missing(const shell::Stage& stage) {
   std::erase_if(missing, [&](const PictureKey& key) {
     for (auto it = pictures_.lower_bound(std::make_tuple(std::get<0>(key), 0, 0));
          it != pictures_.end() && std::get<0>(it->first) == std::get<0>(key); ++it)
-      if (it->second.texture && it->second.scale != scale_) {
+      if (it->second.texture && it->second.scale != raster_scale()) {
         later.push_back(key);
         return true;
       }
@@ -182,7 +182,10 @@ void Renderer::rasterise_missing(const shell::Stage& stage) {
   claim(missing);
   if (missing.empty()) return;
   pictures_made_ += int(missing.size());
-  std::vector<SDL_Surface*> surfaces = rasterise_all(missing, std::max(1u, std::thread::hardware_concurrency()));
+  // Up to four at once: each thread holds a picture's parse and pixels
+  // while it works, and at full HD more threads cost more memory than the
+  // frame gains in time.
+  std::vector<SDL_Surface*> surfaces = rasterise_all(missing, std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
   for (size_t i = 0; i < missing.size(); ++i) {
     SDL_Texture* texture = surfaces[i] ? SDL_CreateTextureFromSurface(sdl_, surfaces[i]) : nullptr;
     if (surfaces[i]) SDL_FreeSurface(surfaces[i]);

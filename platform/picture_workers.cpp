@@ -170,17 +170,17 @@ void Renderer::prepare_screens(const shell::Library& library, const std::vector<
   // clips show on their other frames.
   for (bool later_frames : {false, true})
     for (int global : screens)
-      for (PictureKey& key : screen_pictures(library, global, scale_, later_frames))
+      for (PictureKey& key : screen_pictures(library, global, raster_scale(), later_frames))
         if (keys.insert(key).second) wanted.push_back(std::move(key));
   ahead_keys_ = std::move(keys);
-  pack_for(scale_);
+  pack_for(raster_scale());
   std::erase_if(packed_, [this](const auto& entry) { return !ahead_keys_.count(entry.first); });
   auto bytes = [](const PictureKey& k) { return 4ll * std::get<1>(k) * std::get<2>(k); };
   {
     std::lock_guard lock(mutex_);
     ahead_.clear();
     // Room beside what waits packed and what the workers make already.
-    long long room = kAheadBudget;
+    long long room = ahead_budget();
     for (const auto& [key, p] : packed_) room -= bytes(key);
     for (const PictureKey& k : in_flight_) room -= bytes(k);
     for (const PictureKey& k : urgent_) room -= bytes(k);

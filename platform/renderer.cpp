@@ -9,7 +9,12 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <memory>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 namespace platform {
 
@@ -21,6 +26,36 @@ Renderer::~Renderer() {
   stop_workers();
   clear_cache();
   for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+}
+
+namespace {
+
+// The machine's memory in bytes; 0 when it cannot be told.
+long long machine_memory() {
+#ifdef __linux__
+  static const long long bytes = [] {
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && page > 0 ? 1ll * pages * page : 0ll;
+  }();
+  return bytes;
+#else
+  return 0;
+#endif
+}
+
+}  // namespace
+
+long long Renderer::picture_budget() const {
+  const double s = raster_scale() > 0 ? raster_scale() : 1.0;
+  const long long stage = (long long)(4.0 * kStageWidth * s * kStageHeight * s);
+  long long budget = std::clamp(4 * stage, 16ll << 20, kPictureBudget);
+  if (const long long memory = machine_memory()) budget = std::min(budget, std::max(16ll << 20, memory / 16));
+  return budget;
+}
+
+long long Renderer::ahead_budget() const {
+  const long long memory = machine_memory();
+  return memory ? std::min(kAheadBudget, std::max(32ll << 20, memory / 8)) : kAheadBudget;
 }
 
 void Renderer::discard(SDL_Texture* t) {
@@ -57,11 +92,12 @@ void Renderer::trim_cache() {
     }
   };
   // Pictures made for an earlier window size go once nothing is drawn from them.
-  drop_pictures([this](const auto& entry) { return entry.second.scale != scale_; });
+  drop_pictures([this](const auto& entry) { return entry.second.scale != raster_scale(); });
   // Over budget, the pictures made ahead go last.
-  if (picture_bytes_ > kPictureBudget)
+  const long long budget = picture_budget();
+  if (picture_bytes_ > budget)
     drop_pictures([this](const auto& entry) { return !ahead_keys_.count(entry.first); });
-  if (picture_bytes_ > kPictureBudget) drop_pictures([](const auto&) { return true; });
+  if (picture_bytes_ > budget) drop_pictures([](const auto&) { return true; });
   if (texts_.size() > kTextBudget) {
     std::erase_if(texts_, [this](const auto& entry) {
       if (entry.second.used == draws_) return false;
@@ -82,7 +118,7 @@ Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, doubl
     }
     texts_.clear();
     texts_wanted_.clear();
-    pack_for(scale);
+    pack_for(raster_limit_ > 0 ? std::min(scale, raster_limit_) : scale);
     std::lock_guard lock(mutex_);
     ahead_.clear();
   }

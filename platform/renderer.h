@@ -82,6 +82,17 @@ class Renderer : private Painter {
   // The pictures made ahead wait packed, at a twentieth of their pixels or
   // less: the screens ahead may come to this many bytes of pixels.
   static constexpr long long kAheadBudget = 256ll << 20;
+  // The budgets at the scale drawn: pictures in textures four stages' worth
+  // of pixels (16 MiB at least, kPictureBudget at most), and no more than
+  // a sixteenth of the machine's memory; those made ahead, kAheadBudget or
+  // an eighth of the machine's memory.
+  long long picture_budget() const;
+  long long ahead_budget() const;
+  // Pictures are rasterised at no more than this scale (the screen's, so
+  // that a window larger than the screen costs no more pictures than one
+  // of its size), and drawn filtered up beyond it. 0: no limit.
+  void limit_raster_scale(double scale) { raster_limit_ = scale; }
+  double raster_scale() const { return raster_limit_ > 0 && scale_ > raster_limit_ ? raster_limit_ : scale_; }
   long long cached_picture_bytes() const { return picture_bytes_; }  // in textures
   // The pixels of the pictures made ahead and waiting packed, unpacked.
   long long prepared_picture_bytes() const;
@@ -170,7 +181,7 @@ class Renderer : private Painter {
     SDL_Texture* texture;
     long long bytes;
     unsigned long used;  // the draw that used it last
-    double scale;        // the scale it was made for
+    double scale;        // the scale it was rasterised at
   };
   struct TextTexture {
     SDL_Texture* texture;
@@ -225,6 +236,7 @@ class Renderer : private Painter {
 
   SDL_Renderer* sdl_;
   double scale_ = 0, ox_ = 0, oy_ = 0;
+  double raster_limit_ = 0;
   unsigned long draws_ = 0;
   int pictures_made_ = 0;
   std::vector<Item> items_, last_items_;  // this update's and the one before

@@ -38,8 +38,19 @@ Uint32 pictures_event() {
   return type;
 }
 
-std::unique_ptr<Renderer> make_renderer(SDL_Renderer* sdl) {
+std::unique_ptr<Renderer> make_renderer(SDL_Renderer* sdl, SDL_Window* window) {
   auto renderer = std::make_unique<Renderer>(sdl);
+  // A window larger than the screen shows its pictures made at the
+  // screen's size, filtered up: no more memory than a window that fills it.
+  SDL_Rect screen;
+  int ww = 0, wh = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GetRendererOutputSize(sdl, &pw, &ph);
+  const double pixels_per_point = ww > 0 && pw > 0 ? double(pw) / ww : 1.0;
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen) == 0 && screen.w > 0 &&
+      screen.h > 0)
+    renderer->limit_raster_scale(pixels_per_point *
+                                 std::min(double(screen.w) / kStageWidth, double(screen.h) / kStageHeight));
   if (pictures_event() != Uint32(-1))
     renderer->on_prepared([] {  // on a worker thread
       SDL_Event e{};
@@ -70,6 +81,8 @@ bool SdlPlatform::open(std::string& error) {
   report_timing_ = !env("DAPUR_TIMING").empty() && env("DAPUR_TIMING") != "0";
   keep_dbus_from_starting_a_bus();
   report_frames_ = !env("DAPUR_FRAME_TIMES").empty() && env("DAPUR_FRAME_TIMES") != "0";
+  // DAPUR_AHEAD=0: no pictures made ahead, for measuring screens reached without them.
+  prepare_ahead_ = env("DAPUR_AHEAD") != "0";
   if (!env("DAPUR_TOUR").empty()) {
     auto steps = parse_tour(env("DAPUR_TOUR"));
     if (!steps) return error = "DAPUR_TOUR: unreadable steps", false;
@@ -105,7 +118,7 @@ bool SdlPlatform::open(std::string& error) {
   watch_window(window_);  // another program may take it away
   set_icon();
   if (!create_renderer(error)) return false;
-  renderer_ = make_renderer(sdl_renderer_);
+  renderer_ = make_renderer(sdl_renderer_, window_);
   // Warm and dark from the start, not black, while the artwork gets ready.
   set_color(sdl_renderer_, kBars);
   SDL_RenderClear(sdl_renderer_);
@@ -353,7 +366,7 @@ void SdlPlatform::handle(const SDL_Event& event) {
       break;
     case SDL_RENDER_TARGETS_RESET: dirty_ = true; break;
     case SDL_RENDER_DEVICE_RESET:  // every texture is gone: rasterise afresh
-      renderer_ = make_renderer(sdl_renderer_);
+      renderer_ = make_renderer(sdl_renderer_, window_);
       prepared_for_ = {};
       dirty_ = true;
       break;
@@ -536,7 +549,7 @@ void SdlPlatform::draw_if_changed() {
 // has shown yet.
 void SdlPlatform::prepare_ahead() {
   const std::pair<int, double> now{game_->stage().screen().global, drawn_scale_};
-  if (now == prepared_for_) return;
+  if (now == prepared_for_ || !prepare_ahead_) return;
   prepared_for_ = now;
   // The screen shown first: what its clips and controls show on their
   // other frames (a tool in the hand, a pressed look) is made ahead too.
@@ -594,6 +607,23 @@ void SdlPlatform::take_tour_step() {
       frame_cause_ = "redraw";
       break;
     case TourStep::Kind::Wait: break;  // the tour keeps those to itself
+    case TourStep::Kind::Every: {
+      const shell::SceneTable& table = game_->stage().library().scenes;
+      std::vector<TourStep> steps;
+      for (int global = 1; global <= table.screen_count(); ++global) {
+        const shell::ScreenAddress at = table.address_of(global);
+        TourStep go, pause;
+        go.kind = TourStep::Kind::Screen;
+        go.scene = std::string(at.scene);
+        go.number = at.number;
+        pause.kind = TourStep::Kind::Wait;
+        pause.ms = step->ms;
+        steps.push_back(std::move(go));
+        steps.push_back(std::move(pause));
+      }
+      tour_->insert_next(std::move(steps));  // step is gone from here on
+      break;
+    }
   }
 }
 

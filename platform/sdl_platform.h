@@ -136,6 +136,7 @@ class SdlPlatform : public shell::Platform {
   double drawn_scale_ = 0;
   long frames_drawn_ = 0;
   bool report_timing_ = false;  // DAPUR_TIMING=1: how long the first frame took, on stderr
+  bool prepare_ahead_ = true;   // DAPUR_AHEAD=0: nothing made ahead
   bool report_frames_ = false;  // DAPUR_FRAME_TIMES=1: every frame's cost, on stderr
   std::optional<Tour> tour_;    // DAPUR_TOUR
   const char* frame_cause_ = "change";  // for DAPUR_FRAME_TIMES: "step", "redraw" or "change"

@@ -43,8 +43,8 @@ std::optional<TourStep> parse_step(std::string_view part) {
     step.control = std::string(rest);
     return step;
   }
-  if (word == "wait") {
-    step.kind = TourStep::Kind::Wait;
+  if (word == "wait" || word == "every") {
+    step.kind = word == "wait" ? TourStep::Kind::Wait : TourStep::Kind::Every;
     if (!to_int(rest, step.ms)) return std::nullopt;
     return step;
   }
@@ -86,6 +86,7 @@ std::string to_string(const TourStep& s) {
     case TourStep::Kind::Release: return "release";
     case TourStep::Kind::Wait: return "wait " + std::to_string(s.ms);
     case TourStep::Kind::Redraw: return "redraw";
+    case TourStep::Kind::Every: return "every " + std::to_string(s.ms);
     case TourStep::Kind::Quit: return "quit";
   }
   return "?";
@@ -112,6 +113,14 @@ const TourStep* Tour::poll(long long now) {
   pause_ = kStepMs;
   take_waits();
   return step;
+}
+
+void Tour::insert_next(std::vector<TourStep> steps) {
+  if (steps.empty()) return;
+  steps_.insert(steps_.begin() + std::ptrdiff_t(next_), std::make_move_iterator(steps.begin()),
+                std::make_move_iterator(steps.end()));
+  pause_ = 0;
+  take_waits();
 }
 
 long long Tour::ms_until_due(long long now) const {

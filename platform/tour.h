@@ -9,6 +9,8 @@
 //   release           lift the pointer where it was pressed
 //   wait MS           the pause before the next step, in place of kStepMs
 //   redraw            paint the whole window again, as an expose asks
+//   every MS          every screen of the game by its address, in order,
+//                     MS apart (a fast tour, for the memory it peaks at)
 //   quit              end the game; otherwise it stays on the last step
 // "1920x1080; tap pilihgame; press tepung2; wait 100; release; quit"
 #pragma once
@@ -21,12 +23,12 @@
 namespace platform {
 
 struct TourStep {
-  enum class Kind { Screen, Size, Tap, Press, Release, Wait, Redraw, Quit } kind = Kind::Screen;
+  enum class Kind { Screen, Size, Tap, Press, Release, Wait, Redraw, Every, Quit } kind = Kind::Screen;
   std::string scene;    // Screen
   int number = 0;       // Screen
   int w = 0, h = 0;     // Size
   std::string control;  // Tap, Press
-  int ms = 0;           // Wait
+  int ms = 0;           // Wait, Every
 };
 
 // The steps of a tour; nothing when a step is unreadable.
@@ -47,6 +49,10 @@ class Tour {
   // Waits are never handed out: they only set the pause before the next.
   const TourStep* poll(long long now);
   long long ms_until_due(long long now) const;  // -1: nothing more
+  // Puts steps before the next one, the first of them due at once (what a
+  // step such as `every` stands for, once the game knows its screens).
+  // Invalidates the step that poll() handed out.
+  void insert_next(std::vector<TourStep> steps);
 
  private:
   void take_waits();

@@ -23,6 +23,7 @@ std::string describe(const TourStep& s) {
     case TourStep::Kind::Release: return "release";
     case TourStep::Kind::Wait: return "wait:" + std::to_string(s.ms);
     case TourStep::Kind::Redraw: return "redraw";
+    case TourStep::Kind::Every: return "every:" + std::to_string(s.ms);
   }
   return "?";
 }
@@ -57,6 +58,9 @@ TEST(Tour, ReadsItsStepsAndRefusesWhatItCannotRead) {
       {"wait 1s", false, {}},
       {"redraw all", false, {}},
       {"tapping", false, {}},
+      {"1920x1080; every 80; quit", true, {"1920x1080", "every:80", "quit"}},
+      {"every", false, {}},
+      {"every 0", false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -100,3 +104,17 @@ TEST(Tour, SaysHowLongUntilTheNextStep) {
 }
 
 }  // namespace
+
+// What a step stands for goes in before the next step, its first at once.
+TEST(Tour, TakesStepsPutInBeforeTheNextOne) {
+  Tour tour(*platform::parse_tour("every 40; quit"));
+  const TourStep* every = tour.poll(1000);
+  ASSERT_NE(every, nullptr);
+  ASSERT_EQ(describe(*every), "every:40");
+  tour.insert_next(*platform::parse_tour("menu/1; wait 40; menu/2; wait 40"));
+  std::vector<std::string> seen;
+  for (long long now = 1000; now < 1000 + 2 * Tour::kStepMs; now += 10)
+    if (const TourStep* step = tour.poll(now)) seen.push_back(std::to_string(now - 1000) + " " + describe(*step));
+  EXPECT_EQ(seen, (std::vector<std::string>{"0 menu/1", "40 menu/2", "80 quit"}));
+  EXPECT_FALSE(tour.active());
+}

@@ -2,17 +2,23 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The game against a bare SDL2 program, under a private Xvfb.
 
-Runs the game and the reference program alternately, the same way, and
-prints one table of medians with their ranges: the first frame (from exec
-until the X probe sees the whole picture), resident memory and CPU at rest,
-the driver's start-up and a script that plays all twenty games. Then the
-frames of a tour that taps its way along a child's paths at 1280x720 and
-1920x1080: the first frame after each tap that leads on, with the pictures
-the window had to rasterise for it itself (those the workers did not make
-ahead), the frame that paints a pressed control or a small change, a whole
-redraw, and the first frame after a resize.
+Runs the game, a build of it from before (--before, if given) and the
+reference programs alternately, the same way, and prints one table of
+medians with their ranges [min-max], each beside its target: the first
+frame (from exec until the X probe, looking every millisecond, sees the
+whole picture) on all cores and with the program pinned to one (taskset),
+resident memory and CPU at rest, the peak of a fast tour of every screen at
+1920x1080, the driver's start-up and a script that plays all twenty games.
+The yardstick is a bare SDL2 program that opens the same window and
+presents; the same program showing one SVG picture and a line of text is a
+second row. Then the frames of a tour that taps its way along a child's
+paths at 1280x720 and 1920x1080, once with the screens ahead prepared by the
+workers and once without: the first frame after each tap that leads on,
+with the pictures the window had to rasterise for it itself, the frame that
+paints a pressed control or a small change, a whole redraw, and the first
+frame after a resize.
 
-    tools/bench/bench.py BUILD_DIR [--runs N]
+    tools/bench/bench.py BUILD_DIR [--before OTHER_BUILD_DIR] [--runs N] [--cpu N]
 """
 import argparse
 import os
@@ -153,12 +159,36 @@ def end(pid):
             return
 
 
+# The targets, by row: (bound, what it bounds). "ratio": the game's median
+# over the bare program's; "ms", "MiB", "%": the game's own median;
+# "before": no more than the build from before.
+TARGETS = {
+    "first frame, all cores (ms)": (1.25, "ratio"),
+    "first frame, one core (ms)": (2.0, "ratio"),
+    "resident memory on the title (MiB)": (2.0, "ratio"),
+    "peak memory, every screen at 1920x1080 (MiB)": (100.0, "MiB"),
+    "CPU at rest, title 1280x720 (% of a core, sound aside)": (None, "before"),
+    "CPU at rest, quiz 1920x1080 (% of a core, sound aside)": (None, "before"),
+    "CPU at rest, cooking step 1920x1080 (% of a core, sound aside)": (None, "before"),
+    "driver start-up (ms)": (None, "before"),
+    "driver: the twenty games (ms)": (None, "before"),
+}
+FRAME_TARGET_MS = 16.0  # a screen reached at 1920x1080, prepared or not
+
+
+def pinned(argv, cpu):
+    """argv on one core: taskset execs the program, so its pid stays the one started."""
+    return ["taskset", "-c", str(cpu)] + argv if cpu is not None else argv
+
+
 class Bench:
-    def __init__(self, build, runs, rest_s, xvfb):
-        self.build = build
+    def __init__(self, builds, runs, rest_s, xvfb, cpu):
+        self.builds = builds  # column -> build folder: "game", and "before" if given
+        self.reference = os.path.join(builds["game"], "dapur-bench-reference")
         self.xvfb = xvfb
         self.runs = runs
         self.rest_s = rest_s
+        self.cpu = cpu
         self.values = {}  # (row, column) -> [values]
         self.made = {}    # (row, column) -> [pictures the frame's own thread rasterised]
 
@@ -169,7 +199,7 @@ class Bench:
 
     def probe(self, name, argv, env):
         """Starts argv under the probe: (pid, first frame ms)."""
-        out = subprocess.run([os.path.join(self.build, "dapur-bench-probe"), name, "400"] + argv,
+        out = subprocess.run([os.path.join(self.builds["game"], "dapur-bench-probe"), name, "400"] + argv,
                              env=env, capture_output=True, text=True)
         m = re.match(r"pid (\d+) first_ms ([-0-9.]+)", out.stdout)
         if not m:
@@ -192,30 +222,54 @@ class Bench:
         e.update(extra)
         return e
 
-    def game_title(self):
-        pid, first = self.probe("Dapur Nusantara", [os.path.join(self.build, "dapur")], self.env())
-        self.note("first frame (ms)", "game", first)
-        self.note("resident memory on the title (MiB)", "game", rss_kib(pid) / 1024)
-        self.note("CPU at rest, title 1280x720 (% of a core, sound aside)", "game", self.rest(pid))
+    def program(self, column):
+        """The window's name and the command of a column."""
+        if column == "bare":
+            return "Dapur Referensi", [self.reference]
+        if column == "svg":
+            return "Dapur Referensi", [self.reference, PICTURE, FONT]
+        return "Dapur Nusantara", [os.path.join(self.builds[column], "dapur")]
+
+    def title(self, column, cpu):
+        name, argv = self.program(column)
+        pid, first = self.probe(name, pinned(argv, cpu), self.env())
+        if cpu is not None:
+            self.note("first frame, one core (ms)", column, first)
+        else:
+            self.note("first frame, all cores (ms)", column, first)
+            self.note("resident memory on the title (MiB)", column, rss_kib(pid) / 1024)
+            self.note("CPU at rest, title 1280x720 (% of a core, sound aside)", column, self.rest(pid))
         end(pid)
 
-    def reference_title(self):
-        pid, first = self.probe("Dapur Referensi",
-                                [os.path.join(self.build, "dapur-bench-reference"), PICTURE, FONT], self.env())
-        self.note("first frame (ms)", "reference", first)
-        self.note("resident memory on the title (MiB)", "reference", rss_kib(pid) / 1024)
-        self.note("CPU at rest, title 1280x720 (% of a core, sound aside)", "reference", self.rest(pid))
-        end(pid)
-
-    def game_rest(self, label, screen):
+    def game_rest(self, column, label, screen):
         env = self.env(DAPUR_TOUR=f"1920x1080;{screen}")
-        pid, _ = self.probe("Dapur Nusantara", [os.path.join(self.build, "dapur")], env)
-        self.note(f"CPU at rest, {label} 1920x1080 (% of a core, sound aside)", "game", self.rest(pid))
+        name, argv = self.program(column)
+        pid, _ = self.probe(name, argv, env)
+        self.note(f"CPU at rest, {label} 1920x1080 (% of a core, sound aside)", column, self.rest(pid))
         end(pid)
 
-    def frames(self):
-        out = subprocess.run([os.path.join(self.build, "dapur")], capture_output=True, text=True,
-                             env=self.env(DAPUR_FRAME_TIMES="1", DAPUR_TOUR=";".join(TOUR)), timeout=180)
+    def peak(self, column):
+        """The most resident memory while the window shows every screen in turn at 1920x1080."""
+        game = subprocess.Popen([os.path.join(self.builds[column], "dapur")], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL,
+                                env=self.env(DAPUR_TOUR="1920x1080;wait 800;every 60;wait 500;quit"))
+        peak = 0
+        while game.poll() is None:
+            try:
+                with open(f"/proc/{game.pid}/status") as f:
+                    for line in f:
+                        if line.startswith("VmHWM:"):
+                            peak = max(peak, int(line.split()[1]))
+            except OSError:
+                pass
+            time.sleep(0.05)
+        self.note("peak memory, every screen at 1920x1080 (MiB)", column, peak / 1024)
+
+    def frames(self, column, ahead):
+        extra = {} if ahead else {"DAPUR_AHEAD": "0"}
+        prepared = "" if ahead else " (not prepared)"
+        out = subprocess.run([os.path.join(self.builds[column], "dapur")], capture_output=True, text=True,
+                             env=self.env(DAPUR_FRAME_TIMES="1", DAPUR_TOUR=";".join(TOUR), **extra), timeout=180)
         if "dapur: tour: no" in out.stderr:
             sys.exit("bench: the tour lost its way:\n" + "\n".join(
                 l for l in out.stderr.splitlines() if l.startswith("dapur: tour")))
@@ -230,57 +284,64 @@ class Bench:
             if not m:
                 continue
             screen, ms, made, size = m.group(1), float(m.group(2)), int(m.group(3)), m.group(4)
+            col = f"{column} {size}"
             first, first_of_step = first_of_step, False
             if step is None:  # the window's very first frame
-                if on_screen is None:
-                    self.note(f"cold frame: {kind(screen)}, the window's first", size, ms, made)
+                if on_screen is None and ahead:
+                    self.note(f"cold frame: {kind(screen)}, the window's first", col, ms, made)
                 on_screen = screen
                 continue
             led_on = screen != on_screen
             on_screen = screen
             if re.fullmatch(r"\d+x\d+", step):
                 if size == step and not new_screen_seen:  # the window may draw once more at the old size
-                    self.note(f"cold frame after a resize: {kind(screen)}", size, ms, made)
+                    self.note(f"cold frame after a resize: {kind(screen)}{prepared}", col, ms, made)
                     new_screen_seen = True
                 continue
             if step.startswith("press "):
                 if first:
-                    self.note(f"warm frame: {kind(screen)}, a control pressed", size, ms, made)
+                    self.note(f"warm frame: {kind(screen)}, a control pressed{prepared}", col, ms, made)
             elif step.startswith(("tap ", "release")):
                 if led_on and not new_screen_seen:
-                    self.note(f"first frame after a tap: {kind(screen)}", size, ms, made)
+                    self.note(f"first frame after a tap: {kind(screen)}{prepared}", col, ms, made)
                     new_screen_seen = True
                 elif first and not led_on and step.startswith("tap "):
                     what = "a card tapped" if kind(screen) == "quiz" else "a tool tapped"
-                    self.note(f"warm frame: {kind(screen)}, {what}", size, ms, made)
+                    self.note(f"warm frame: {kind(screen)}, {what}{prepared}", col, ms, made)
             elif step == "redraw" and first:
-                self.note(f"whole redraw (expose): {kind(screen)}", size, ms, made)
+                self.note(f"whole redraw (expose): {kind(screen)}{prepared}", col, ms, made)
 
-    def driver(self):
-        drive = os.path.join(self.build, "dapur-drive")
+    def driver(self, column):
+        drive = os.path.join(self.builds[column], "dapur-drive")
         script = twenty_games()
         for _ in range(10):
             t = time.perf_counter()
             subprocess.run([drive], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
-            self.note("driver start-up (ms)", "driver", (time.perf_counter() - t) * 1000)
+            self.note("driver start-up (ms)", column, (time.perf_counter() - t) * 1000)
             t = time.perf_counter()
             subprocess.run([drive], input=script, stdout=subprocess.DEVNULL, check=False, text=True)
-            self.note("driver: the twenty games (ms)", "driver", (time.perf_counter() - t) * 1000)
+            self.note("driver: the twenty games (ms)", column, (time.perf_counter() - t) * 1000)
 
     def run(self):
+        games = list(self.builds)
         for i in range(self.runs):
             print(f"bench: run {i + 1} of {self.runs}", file=sys.stderr)
-            # Alternating, so that a slow moment of the machine falls on both.
-            if i % 2 == 0:
-                self.game_title()
-                self.reference_title()
-            else:
-                self.reference_title()
-                self.game_title()
-            self.game_rest("quiz", "bolu/3")
-            self.game_rest("cooking step", "masak lumpia/3")
-            self.frames()
-            self.driver()
+            # Alternating, so that a slow moment of the machine falls on each in turn.
+            columns = games + ["bare", "svg"]
+            shift = i % len(columns)
+            columns = columns[shift:] + columns[:shift]
+            for cpu in (None, self.cpu):
+                for column in columns:
+                    self.title(column, cpu)
+            order = games if i % 2 == 0 else games[::-1]
+            for column in order:
+                self.game_rest(column, "quiz", "bolu/3")
+                self.game_rest(column, "cooking step", "masak lumpia/3")
+            for column in order:
+                self.peak(column)
+                self.frames(column, ahead=True)
+                self.frames(column, ahead=False)
+                self.driver(column)
 
     def table(self):
         def cell(vals, fmt="8.2f", low="{:.2f}"):
@@ -289,28 +350,52 @@ class Bench:
             med = statistics.median(vals)
             return f"{med:{fmt}} [{low.format(min(vals))}-{low.format(max(vals))}]"
 
+        def median(row, column):
+            vals = self.values.get((row, column))
+            return statistics.median(vals) if vals else None
+
+        games = list(self.builds)
         framed = lambda r: r.startswith(("cold", "warm", "first frame after", "whole"))
         rows = []
         for (row, _) in self.values:
             if row not in rows:
                 rows.append(row)
-        print(f"{'':44} {'game':>24} {'reference':>24} {'ratio':>6}")
+        print(f"pinned rows on cpu {self.cpu}; medians of {self.runs} alternating runs, [min-max]")
+        print(f"{'':58}" + "".join(f" {c:>24}" for c in games) + f" {'bare':>24} {'svg reference':>24}"
+              + "".join(f" {c + '/bare':>12}" for c in games) + f" {'target':>14} {'met':>4}")
         for row in sorted((r for r in rows if not framed(r)), key=lambda r: r.startswith("driver")):
-            game = self.values.get((row, "game")) or self.values.get((row, "driver"), [])
-            ref = self.values.get((row, "reference"), [])
-            ratio = f"{statistics.median(game) / statistics.median(ref):6.2f}" if game and ref and statistics.median(ref) > 0 else ""
-            print(f"{row:44} {cell(game):>24} {cell(ref):>24} {ratio:>6}")
+            line = f"{row:58}" + "".join(f" {cell(self.values.get((row, c), [])):>24}" for c in games)
+            line += f" {cell(self.values.get((row, 'bare'), [])):>24} {cell(self.values.get((row, 'svg'), [])):>24}"
+            bare = median(row, "bare")
+            ratios = {c: median(row, c) / bare if bare and median(row, c) is not None else None for c in games}
+            line += "".join(f" {ratios[c]:12.2f}" if ratios[c] is not None else f" {'':>12}" for c in games)
+            bound, unit = TARGETS.get(row, (None, ""))
+            game = median(row, "game")
+            if unit == "ratio":
+                target, met = f"<= {bound:.2f}x", ratios["game"] is not None and ratios["game"] <= bound
+            elif unit == "MiB":
+                target, met = f"<= {bound:.0f} MiB", game is not None and game <= bound
+            elif unit == "before" and "before" in self.builds:
+                b = median(row, "before")
+                target, met = f"<= {b:.2f}" if b is not None else "", b is not None and game is not None and game <= b
+            else:
+                target, met = "", None
+            print(line + f" {target:>14} {('yes' if met else 'no') if met is not None else '':>4}")
         print()
-        print("frames along the tour: ms, and pictures rasterised on the main thread (made; 0 when the workers")
-        print("had them ready)")
+        print("frames along the tour: ms, and pictures rasterised on the window's thread (made; 0 when the")
+        print(f"workers had them ready); every first frame after a tap at 1920x1080 has a target of {FRAME_TARGET_MS:.0f} ms (met: the slowest)")
         sizes = ("1280x720", "1920x1080")
-        print(f"{'':44}" + "".join(f" {s + ' ms':>24} {'made':>10}" for s in sizes))
+        columns = [f"{c} {s}" for c in games for s in sizes]
+        print(f"{'':58}" + "".join(f" {c + ' ms':>24} {'made':>10}" for c in columns) + f" {'met':>4}")
         for row in (r for r in rows if framed(r)):
-            line = f"{row:44}"
-            for size in sizes:
-                line += (f" {cell(self.values.get((row, size), [])):>24}"
-                         f" {cell(self.made.get((row, size), []), '3.0f', '{:d}'):>10}")
-            print(line)
+            line = f"{row:58}"
+            for col in columns:
+                line += (f" {cell(self.values.get((row, col), [])):>24}"
+                         f" {cell(self.made.get((row, col), []), '3.0f', '{:d}'):>10}")
+            met = ""
+            if row.startswith("first frame after a tap") and self.values.get((row, "game 1920x1080")):
+                met = "yes" if max(self.values[(row, "game 1920x1080")]) <= FRAME_TARGET_MS else "no"
+            print(line + f" {met:>4}")
 
 
 def twenty_games():
@@ -328,14 +413,19 @@ def twenty_games():
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
+    ap.add_argument("--before", help="a build of the game from before, measured alongside")
     ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)),
+                    help="the core the one-core rows are pinned to")
     ap.add_argument("--rest", type=float, default=6.0, help="seconds of rest measured")
     args = ap.parse_args()
-    build = os.path.abspath(args.build)
+    builds = {"game": os.path.abspath(args.build)}
+    if args.before:
+        builds["before"] = os.path.abspath(args.before)
     with tempfile.TemporaryDirectory() as work:
         xvfb = start_xvfb(work)
         try:
-            bench = Bench(build, args.runs, args.rest, xvfb)
+            bench = Bench(builds, args.runs, args.rest, xvfb, args.cpu)
             bench.run()
             bench.table()
         finally:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark's eye on the X server: starts a program and watches for its
-// window, taking a small sample of the window's pixels every 10 ms, until
+// window, taking a small sample of the window's pixels every millisecond
+// (through shared memory, so that a look costs the server a copy and no
+// transfer), until
 // the picture has stayed put for a while. The first frame is the first
 // sample that already shows what the window finally shows (all but a
 // sliver of it: a blinking arrow may be caught either way). The program is
@@ -10,10 +12,14 @@
 // prints "pid PID first_ms MS".
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,16 +50,53 @@ Window find_named(Display* d, Window w, const char* name) {
 
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
+// A window's pixels through a shared-memory image, as big as the largest
+// window looked at so far; XGetImage where the server has no MIT-SHM.
+struct Looker {
+  Display* d;
+  bool shm = false;
+  XShmSegmentInfo info{};
+  XImage* img = nullptr;
+  int w = 0, h = 0;
+
+  explicit Looker(Display* display) : d(display) { shm = XShmQueryExtension(d); }
+  ~Looker() { drop(); }
+  void drop() {
+    if (!img) return;
+    XShmDetach(d, &info);
+    XDestroyImage(img);
+    shmdt(info.shmaddr);
+    img = nullptr;
+  }
+  XImage* look(Window win, const XWindowAttributes& a) {
+    if (!shm) return XGetImage(d, win, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!img || a.width != w || a.height != h) {
+      drop();
+      img = XShmCreateImage(d, a.visual, a.depth, ZPixmap, nullptr, &info, a.width, a.height);
+      if (!img) return nullptr;
+      info.shmid = shmget(IPC_PRIVATE, size_t(img->bytes_per_line) * img->height, IPC_CREAT | 0600);
+      info.shmaddr = img->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
+      info.readOnly = False;
+      XShmAttach(d, &info);
+      XSync(d, False);
+      shmctl(info.shmid, IPC_RMID, nullptr);  // gone once both let go
+      w = a.width;
+      h = a.height;
+    }
+    return XShmGetImage(d, win, img, 0, 0, AllPlanes) ? img : nullptr;
+  }
+};
+
 // Every 8th pixel of every 8th row: enough to tell a finished picture.
-std::vector<unsigned long> sample(Display* d, Window w) {
+std::vector<unsigned long> sample(Looker& looker, Window w) {
   XWindowAttributes a;
-  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return {};
-  XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (!XGetWindowAttributes(looker.d, w, &a) || a.map_state != IsViewable) return {};
+  XImage* img = looker.look(w, a);
   if (!img) return {};
   std::vector<unsigned long> px;
   for (int y = 0; y < a.height; y += 8)
     for (int x = 0; x < a.width; x += 8) px.push_back(XGetPixel(img, x, y));
-  XDestroyImage(img);
+  if (img != looker.img) XDestroyImage(img);
   return px;
 }
 
@@ -86,6 +129,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   XSetErrorHandler(ignore_errors);  // the window may come and go under us
+  Looker looker(d);
   const auto start = Clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -106,13 +150,13 @@ int main(int argc, char* argv[]) {
   auto next = start;
   double still_since = -1;
   for (;;) {
-    next += std::chrono::milliseconds(10);
+    next = std::max(next + std::chrono::milliseconds(1), Clock::now());
     std::this_thread::sleep_until(next);
     const double now = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (now > 30000) break;
     if (!w) w = find_named(d, DefaultRootWindow(d), name);
     if (!w) continue;
-    auto px = sample(d, w);
+    auto px = sample(looker, w);
     if (px.empty()) continue;
     if (seen.empty() || px != seen.back().px) {
       seen.push_back({now, std::move(px)});
@@ -129,6 +173,7 @@ int main(int argc, char* argv[]) {
       break;
     }
   std::printf("pid %d first_ms %.1f\n", int(pid), first);
+  looker.drop();
   XCloseDisplay(d);
   return first < 0;
 }
