@@ -182,10 +182,9 @@ void Renderer::rasterise_missing(const shell::Stage& stage) {
   claim(missing);
   if (missing.empty()) return;
   pictures_made_ += int(missing.size());
-  // Up to four at once: each thread holds a picture's parse and pixels
-  // while it works, and at full HD more threads cost more memory than the
-  // frame gains in time.
-  std::vector<SDL_Surface*> surfaces = rasterise_all(missing, std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  // On every core: a screen reached before its pictures were made ahead
+  // waits for them, and its frame is what a child sees next.
+  std::vector<SDL_Surface*> surfaces = rasterise_all(missing, std::max(1u, std::thread::hardware_concurrency()));
   for (size_t i = 0; i < missing.size(); ++i) {
     SDL_Texture* texture = surfaces[i] ? SDL_CreateTextureFromSurface(sdl_, surfaces[i]) : nullptr;
     if (surfaces[i]) SDL_FreeSurface(surfaces[i]);

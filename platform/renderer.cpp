@@ -48,7 +48,7 @@ long long machine_memory() {
 long long Renderer::picture_budget() const {
   const double s = raster_scale() > 0 ? raster_scale() : 1.0;
   const long long stage = (long long)(4.0 * kStageWidth * s * kStageHeight * s);
-  long long budget = std::clamp(4 * stage, 16ll << 20, kPictureBudget);
+  long long budget = std::clamp(6 * stage, 16ll << 20, kPictureBudget);
   if (const long long memory = machine_memory()) budget = std::min(budget, std::max(16ll << 20, memory / 16));
   return budget;
 }

@@ -82,7 +82,7 @@ class Renderer : private Painter {
   // The pictures made ahead wait packed, at a twentieth of their pixels or
   // less: the screens ahead may come to this many bytes of pixels.
   static constexpr long long kAheadBudget = 256ll << 20;
-  // The budgets at the scale drawn: pictures in textures four stages' worth
+  // The budgets at the scale drawn: pictures in textures six stages' worth
   // of pixels (16 MiB at least, kPictureBudget at most), and no more than
   // a sixteenth of the machine's memory; those made ahead, kAheadBudget or
   // an eighth of the machine's memory.
