@@ -58,8 +58,6 @@ const char* result_name(shell::Outcome outcome) {
   return "left";
 }
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); }
-
 }  // namespace
 
 std::string csv_text_field(std::string_view text) {
@@ -73,19 +71,8 @@ std::string csv_text_field(std::string_view text) {
 }
 
 std::string iso8601(std::int64_t at_ms, int offset_minutes) {
-  const std::int64_t local_s = floor_div(at_ms, 1000) + std::int64_t(offset_minutes) * 60;
-  std::int64_t days = floor_div(local_s, 86400);
-  const std::int64_t secs = local_s - days * 86400;
-  // Days since 1970-01-01 to a civil date (the proleptic Gregorian calendar).
-  days += 719468;
-  const std::int64_t era = floor_div(days, 146097);
-  const std::int64_t doe = days - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  const shell::CivilTime t = shell::civil_time(at_ms, offset_minutes);
+  const std::int64_t year = t.year, month = t.month, day = t.day, secs = t.seconds;
   const int off = offset_minutes < 0 ? -offset_minutes : offset_minutes;
   char out[160];
   std::snprintf(out, sizeof out, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld%c%02d:%02d", static_cast<long long>(year),

@@ -46,6 +46,23 @@ int stars_earned(Outcome outcome, int wrong_taps, int seconds_left, int seconds_
   return 1 + (wrong_taps == 0 ? 1 : 0) + (2 * seconds_left >= seconds_limit ? 1 : 0);
 }
 
+CivilTime civil_time(std::int64_t at_ms, int offset_minutes) {
+  auto floor_div = [](std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+  const std::int64_t local_s = floor_div(at_ms, 1000) + std::int64_t(offset_minutes) * 60;
+  std::int64_t days = floor_div(local_s, 86400);
+  const int seconds = int(local_s - days * 86400);
+  // Days since 1970-01-01 to a civil date.
+  days += 719468;
+  const std::int64_t era = floor_div(days, 146097);
+  const std::int64_t doe = days - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int day = int(doy - (153 * mp + 2) / 5 + 1);
+  const int month = int(mp < 10 ? mp + 3 : mp - 9);
+  return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day, seconds};
+}
+
 std::optional<int> utf8_letters(std::string_view text) {
   int letters = 0;
   for (std::size_t i = 0; i < text.size(); ++letters) {

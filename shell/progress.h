@@ -240,6 +240,15 @@ class ProgressBook {
 // finished games, unique across computers without asking anyone.
 std::string new_random_id();
 
+// A moment (milliseconds since 1970, UTC) as the calendar reads it at a
+// distance of `offset_minutes` from UTC (the proleptic Gregorian calendar).
+struct CivilTime {
+  std::int64_t year = 1970;
+  int month = 1, day = 1;  // 1-based
+  int seconds = 0;         // into the day
+};
+CivilTime civil_time(std::int64_t at_ms, int offset_minutes);
+
 // Letters (Unicode code points) in a UTF-8 text, or nothing when it is not UTF-8.
 std::optional<int> utf8_letters(std::string_view text);
 

@@ -255,19 +255,8 @@ void show_cooked_marks(Game& g) {
 std::string indonesian_date(std::int64_t at_ms, int offset_minutes) {
   static const char* const kMonths[] = {"Januari", "Februari", "Maret",     "April",   "Mei",      "Juni",
                                         "Juli",    "Agustus",  "September", "Oktober", "November", "Desember"};
-  // Days since 1970-01-01 to a civil date (the proleptic Gregorian calendar).
-  std::int64_t minutes = at_ms / 60000 + offset_minutes - (at_ms % 60000 < 0 ? 1 : 0);
-  std::int64_t days = minutes / 1440 - (minutes % 1440 < 0 ? 1 : 0);
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t doe = days - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  return std::to_string(day) + " " + kMonths[month - 1] + " " + std::to_string(year);
+  const CivilTime t = civil_time(at_ms, offset_minutes);
+  return std::to_string(t.day) + " " + kMonths[t.month - 1] + " " + std::to_string(t.year);
 }
 
 void install_progress_screens(Game& game) {
