@@ -25,26 +25,15 @@
 #include "progress/postgres_store.h"
 #include "progress/sqlite_store.h"
 #include "shell/progress.h"
+#include "tests/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "dapur-class-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+struct Scratch : test_support::Scratch {
+  Scratch() : test_support::Scratch("dapur-class") {}
 };
 
 shell::FinishedGame won_kitchen(const char* snack) {

@@ -27,6 +27,7 @@
 #include "shell/progress_screens.h"
 #include "shell/score.h"
 #include "tests/play.h"
+#include "tests/scratch.h"
 
 namespace {
 
@@ -37,16 +38,8 @@ using shell::Outcome;
 
 // ---- the stores: clearing and removing ----------------------------------------------
 
-struct ScratchFolder {
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "dapur-grownups-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code error;
-    fs::remove_all(path, error);
-  }
-  fs::path path;
+struct ScratchFolder : test_support::Scratch {
+  ScratchFolder() : test_support::Scratch("dapur-grownups") {}
 };
 
 // A store of one kind, and the same record opened again as the next run would.
@@ -61,7 +54,7 @@ const StoreKind kStoreKinds[] = {
      false},
     {"sqlite",
      [](ScratchFolder& folder, std::vector<std::string>&) -> std::unique_ptr<shell::ProgressStore> {
-       return std::make_unique<progress::SqliteStore>(folder.path);
+       return std::make_unique<progress::SqliteStore>(folder.path());
      },
      true},
     {"journal",
@@ -157,7 +150,7 @@ TEST(ForgettingStores, TheSqliteFileHoldsNoRowOfARemovedPlayer) {
   ScratchFolder folder;
   std::string gone;
   {
-    progress::SqliteStore store(folder.path);
+    progress::SqliteStore store(folder.path());
     shell::ProgressBook book(store);
     gone = book.add_player("Rob'); DELETE FROM x;--", "pemain_kura").player->id;
     book.record(won("onde", GameKind::Kitchen, 50));
@@ -167,7 +160,7 @@ TEST(ForgettingStores, TheSqliteFileHoldsNoRowOfARemovedPlayer) {
     ASSERT_TRUE(book.remove_player(gone));
     store.flush();
   }
-  progress::SqliteStore again(folder.path);
+  progress::SqliteStore again(folder.path());
   shell::ProgressSnapshot s = again.load();
   EXPECT_EQ(s.players.size(), 2u);
   ASSERT_EQ(s.attempts.size(), 1u);

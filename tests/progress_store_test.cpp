@@ -22,6 +22,7 @@
 
 #include "progress/data_folder.h"
 #include "progress/sqlite_store.h"
+#include "tests/scratch.h"
 
 namespace {
 
@@ -34,25 +35,10 @@ using shell::PlayerCard;
 using shell::ProgressSnapshot;
 using shell::SettingKey;
 
-// A folder under the temporary directory, removed with everything in it.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "dapur-progress-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code error;
-    // A test may have taken the write bit off a folder.
-    for (auto it = fs::recursive_directory_iterator(path_, error); !error && it != fs::end(it); it.increment(error))
-      if (it->is_directory(error)) fs::permissions(it->path(), fs::perms::owner_all, error);
-    fs::remove_all(path_, error);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path file() const { return path_ / progress::kFileName; }
-
- private:
-  fs::path path_;
+// A folder of the test's own, and the progress file in it.
+struct Scratch : test_support::Scratch {
+  Scratch() : test_support::Scratch("dapur-progress") {}
+  fs::path file() const { return path() / progress::kFileName; }
 };
 
 std::string read_bytes(const fs::path& path) {

@@ -18,29 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch.h"
+
 extern char** environ;
 
 namespace reports_test {
 
 namespace fs = std::filesystem;
 
-// A folder under the temporary directory, removed with everything in it.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "dapur-reports-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(path_, error); !error && it != fs::end(it); it.increment(error))
-      if (it->is_directory(error)) fs::permissions(it->path(), fs::perms::owner_all, error);
-    fs::remove_all(path_, error);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+// A folder of the test's own.
+struct Scratch : test_support::Scratch {
+  Scratch() : test_support::Scratch("dapur-reports") {}
 };
 
 inline std::string read_file(const fs::path& path) {

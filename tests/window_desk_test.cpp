@@ -12,16 +12,14 @@
 #include "platform/window_desk.h"
 #include "progress/data_folder.h"
 #include "tests/play.h"
+#include "tests/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Scratch {
-  fs::path path = fs::temp_directory_path() / ("dapur-desk-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  Scratch() { fs::create_directories(path); }
-  ~Scratch() { fs::remove_all(path); }
+struct Scratch : test_support::Scratch {
+  Scratch() : test_support::Scratch("dapur-desk") {}
 };
 
 std::string read(const fs::path& file) {
@@ -40,11 +38,11 @@ TEST(WindowDesk, ExportsEveryGameAndNeverReplacesAnEarlierFile) {
   shell::ProgressBook book(store);
   book.record({"lumpia", shell::GameKind::Quiz, shell::Outcome::Won, 180, 0, 30, 50});
   book.record({"bolu", shell::GameKind::Kitchen, shell::Outcome::TimedOut, 40, 2, 0, 100});
-  platform::WindowDesk desk(play::library(), store, scratch.path);
+  platform::WindowDesk desk(play::library(), store, scratch.path());
 
   const std::string first = saved_file(desk.export_results());
   ASSERT_FALSE(first.empty());
-  EXPECT_EQ(fs::path(first).parent_path(), scratch.path);
+  EXPECT_EQ(fs::path(first).parent_path(), scratch.path());
   const std::string csv = read(first);
   EXPECT_EQ(csv.rfind("player,snack,game,score,stars,result,started,ended,seconds\r\n", 0), 0u) << csv;
   EXPECT_NE(csv.find(",lumpia,quiz,180,3,won,"), std::string::npos) << csv;
@@ -61,7 +59,7 @@ TEST(WindowDesk, PrintsARecipeAndACertificateWhateverTheChildsName) {
   shell::MemoryStore store;
   shell::ProgressBook book(store);
   ASSERT_TRUE(book.add_player("../../tmp/x", "pemain_gajah").player);
-  platform::WindowDesk desk(play::library(), store, scratch.path);
+  platform::WindowDesk desk(play::library(), store, scratch.path());
 
   const std::string recipe = saved_file(desk.print_recipe("lumpia"));
   ASSERT_FALSE(recipe.empty());
@@ -69,7 +67,7 @@ TEST(WindowDesk, PrintsARecipeAndACertificateWhateverTheChildsName) {
 
   const std::string certificate = saved_file(desk.print_certificate(book.current().id));
   ASSERT_FALSE(certificate.empty());
-  EXPECT_EQ(fs::path(certificate).parent_path(), scratch.path);
+  EXPECT_EQ(fs::path(certificate).parent_path(), scratch.path());
   EXPECT_EQ(fs::path(certificate).filename(), "sertifikat-tmp-x.pdf");
   EXPECT_EQ(read(certificate).rfind("%PDF", 0), 0u);
   EXPECT_EQ(desk.print_certificate("no-such-player").rfind("Tersimpan", 0), std::string::npos);
@@ -77,10 +75,10 @@ TEST(WindowDesk, PrintsARecipeAndACertificateWhateverTheChildsName) {
 
 TEST(DocumentsFolder, IsTheDesktopsDocumentsFolderElseTheHome) {
   Scratch scratch;
-  const fs::path home = scratch.path / "home", config = home / ".config", dokumen = home / "Dokumen";
+  const fs::path home = scratch.path() / "home", config = home / ".config", dokumen = home / "Dokumen";
   fs::create_directories(config);
   fs::create_directories(dokumen);
-  fs::create_directories(scratch.path / "elsewhere");
+  fs::create_directories(scratch.path() / "elsewhere");
   auto env = [&](std::map<std::string, std::string> vars) {
     return [vars](const std::string& name) -> std::optional<std::string> {
       auto it = vars.find(name);
@@ -96,8 +94,8 @@ TEST(DocumentsFolder, IsTheDesktopsDocumentsFolderElseTheHome) {
   EXPECT_EQ(progress::documents_folder(env({{"HOME", home}})), dokumen);
   dirs(config, "XDG_DOCUMENTS_DIR=\"$HOME/Hilang\"");
   EXPECT_EQ(progress::documents_folder(env({{"HOME", home}})), home) << "a folder that is not there";
-  dirs(scratch.path / "elsewhere", "XDG_DOCUMENTS_DIR=\"" + dokumen.string() + "\"");
-  EXPECT_EQ(progress::documents_folder(env({{"HOME", home}, {"XDG_CONFIG_HOME", (scratch.path / "elsewhere").string()}})),
+  dirs(scratch.path() / "elsewhere", "XDG_DOCUMENTS_DIR=\"" + dokumen.string() + "\"");
+  EXPECT_EQ(progress::documents_folder(env({{"HOME", home}, {"XDG_CONFIG_HOME", (scratch.path() / "elsewhere").string()}})),
             dokumen);
   EXPECT_EQ(progress::documents_folder(env({{"HOME", home}, {"XDG_CONFIG_HOME", "relative"}})), home);
 }
