@@ -47,7 +47,8 @@ TEST(KeyboardOrder, OnEveryScreenTheWaysBackComeAfterEverythingElse) {
         EXPECT_EQ(game.stage().focused(), order.front()) << scene.name << "/" << n;
       }
     }
-  EXPECT_GT(screens, 150);
+  // Nearly every screen stays put on entry; only a few lead on at once.
+  EXPECT_GT(screens, play::library().scenes.screen_count() * 9 / 10);
 }
 
 class KitchenKeys : public ::testing::TestWithParam<std::string> {};
