@@ -281,6 +281,9 @@ TEST_F(SdlSoundTest, MutedPlaybacksPlayOnSilentlyAndEndAsHeardOnes) {
     std::string why;
     if (before_start) sound.set_muted(true);
     ASSERT_TRUE(sound.start(why)) << why;
+    // Both decoded first, so that the two start together however slowly a
+    // busy machine decodes: the shorter one then ends first.
+    decode_first(sound, {"benar", "salah"});
     PlaybackId benar = sound.play("benar");
     PlaybackId salah = sound.play("salah");
     if (!before_start) sound.set_muted(true);
