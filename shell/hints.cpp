@@ -23,6 +23,7 @@ void Hints::noticed() {
   entries_ = stage_.screens_entered();
   actions_ = stage_.actions_run();
   idle_ticks_ = 0;
+  pointed_at_ = kNever;
   if (screens_.count(stage_.screen().global)) hide();
 }
 
@@ -34,9 +35,10 @@ void Hints::tick() {
   }
   noticed();
   if (idle_ticks_ < kHintTicks) ++idle_ticks_;
-  if (idle_ticks_ == kHintTicks) {
-    // From then on it follows the next thing to do (a clip that ends may
-    // bring an arrow), until the child acts.
+  // From then on it follows the next thing to do (a clip that ends may
+  // bring an arrow), until the child acts: looked for again only when the
+  // stage has changed since, so that a screen at rest costs nothing.
+  if (idle_ticks_ == kHintTicks && stage_.revision() != pointed_at_) {
     Element* pointer = stage_.find_quiet(kHintPointer);
     Pointing next = screen->second();
     auto at = next.at ? stage_.reach_point(*next.at) : std::nullopt;
@@ -48,6 +50,7 @@ void Hints::tick() {
       if (pointer->frame() != next.frame) stage_.stop_on(pointer, next.frame);
       if (!stage_.is_shown(pointer)) stage_.show(pointer);
     }
+    pointed_at_ = stage_.revision();
   }
   stage_.set_waiting_for_ticks(idle_ticks_ < kHintTicks);
 }

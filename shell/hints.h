@@ -40,6 +40,8 @@ class Hints {
   std::map<int, Finder> screens_;
   unsigned long entries_ = 0, actions_ = 0;
   int idle_ticks_ = 0;
+  static constexpr unsigned long kNever = ~0ul;
+  unsigned long pointed_at_ = kNever;  // the stage's revision when the pointer was last placed
 };
 
 }  // namespace shell
