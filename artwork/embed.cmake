@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Writes an assembler file that includes every asset byte for byte, and a
 # C++ index of them, so that the binaries carry assets/ inside them.
-# Called with -DASSET_DIR=... -DFONT_DIR=... -DOUT_DIR=...
+# Called with -DASSET_DIR=... -DFONT_DIR=... -DOUT_DIR=... and -DGENERATED=FILE,
+# a list of what the build made itself (the compiled catalogues, the voices
+# of other languages), one "path<TAB>file" line each: path is where it is
+# found inside the binaries, as assets' are.
 file(GLOB_RECURSE files RELATIVE "${ASSET_DIR}" "${ASSET_DIR}/*")
 list(FILTER files EXCLUDE REGEX "(^|/)\\.")
 list(SORT files)
@@ -14,6 +17,22 @@ foreach(font IN ITEMS Andika-Regular.ttf Andika-Bold.ttf)
   list(APPEND files "fonts/${font}")
   list(APPEND sources "${FONT_DIR}/${font}")
 endforeach()
+# What the build made: every line of the list that names a file.
+if(GENERATED AND EXISTS "${GENERATED}")
+  file(STRINGS "${GENERATED}" made)
+  foreach(line IN LISTS made)
+    string(REPLACE "\t" ";" pair "${line}")
+    list(LENGTH pair n)
+    if(n EQUAL 2)
+      list(GET pair 0 path)
+      list(GET pair 1 source)
+      if(EXISTS "${source}")
+        list(APPEND files "${path}")
+        list(APPEND sources "${source}")
+      endif()
+    endif()
+  endforeach()
+endif()
 set(asm "")
 set(decls "")
 set(rows "")

@@ -41,6 +41,13 @@ class Platform {
     (void)percent;
   }
 
+  // The language whose recordings the voices use from now on: the
+  // narration and the read-aloud sounds have one in each language the game
+  // was built with (sounds/<code>/<sound>.ogg), and a sound without one in
+  // that language plays its Indonesian recording. Playbacks that sound go
+  // on as they are. "id" is the game's own language.
+  virtual void set_voice_language(std::string_view code) { (void)code; }
+
   // A repeating timer: Game::timer_tick(id) every period, first one period
   // from now, until stopped.
   virtual TimerId start_timer(int period_ms) = 0;
