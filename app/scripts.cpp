@@ -5,6 +5,7 @@
 #include "lessons/lessons.h"
 #include "recipes/recipe_book.h"
 #include "shell/grownups.h"
+#include "shell/language_choice.h"
 #include "shell/menus.h"
 #include "shell/progress_screens.h"
 #include "shell/title.h"
@@ -24,6 +25,7 @@ void install_scripts(shell::Game& game, shell::GrownUpsDesk& desk) {
   cooking::install_cooking(game);
   shell::install_progress_screens(game);  // it adds to the screens above
   shell::install_grownups(game, desk);     // and this to the title after it
+  shell::install_language_choice(game);    // and the language, last of all
 }
 
 }  // namespace app

@@ -815,6 +815,18 @@ shell::Library load(const std::vector<SourceFile>& files) {
     if (!scenes.count(s.name)) throw ArtworkError(scene_file(s.name) + ": missing (every scene needs its file)");
   each([](const std::string& p) { return p == kQuizFile; },
        [&lib](const SourceFile& f) { lib.quizzes = read_quiz_file(f.path, f.data); });
+  // The catalogues: locale/<code>.mo, a code of letters (and "_", "-").
+  each([](const std::string& p) { return starts_with(p, "locale/") && ends_with(p, ".mo"); },
+       [&lib](const SourceFile& f) {
+         std::string code = f.path.substr(7, f.path.size() - 10);
+         bool good = !code.empty() && code != shell::kSourceLanguage;
+         for (char c : code) good = good && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
+         if (!good) fail({f.path, 1}, "'" + code + "' is no language code for a catalogue");
+         std::string why;
+         std::optional<shell::Catalogue> c = shell::Catalogue::read_mo(f.data, why);
+         if (!c) fail({f.path, 1}, "cannot be read: " + why);
+         lib.languages.emplace(code, std::move(*c));
+       });
   check(lib);
   return lib;
 }

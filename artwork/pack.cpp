@@ -13,7 +13,7 @@ namespace artwork {
 
 namespace {
 
-constexpr std::string_view kMagic = "DAPURPK3";
+constexpr std::string_view kMagic = "DAPURPK4";
 
 // ---- the field lists: the one place that says what a pack holds ----------------
 // `io` is a Writer or a Reader; each calls io(field) in the same order.
@@ -88,9 +88,13 @@ void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell:
   io(v.steps), io(v.file), io(v.line);
 }
 template <class IO, class T>
+void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::Catalogue> {
+  io(v.entries()), io(v.header_text());
+}
+template <class IO, class T>
 void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, Pack> {
   io(v.library.snacks), io(v.library.symbols), io(v.library.pictures), io(v.library.stage), io(v.library.kitchens),
-      io(v.library.quizzes), io(v.sound_ms);
+      io(v.library.quizzes), io(v.library.languages), io(v.sound_ms);
 }
 
 // ---- writing ------------------------------------------------------------------------
@@ -322,6 +326,7 @@ std::optional<Pack> read_pack(std::string_view bytes, std::string& error) {
 bool same_library(const shell::Library& a, const shell::Library& b) {
   if (a.symbols != b.symbols || a.pictures != b.pictures || !(a.stage == b.stage)) return false;
   if (!(a.quizzes == b.quizzes) || a.snacks != b.snacks || !(a.scenes == b.scenes)) return false;
+  if (a.languages != b.languages) return false;
   if (a.kitchens.size() != b.kitchens.size()) return false;
   for (auto ia = a.kitchens.begin(), ib = b.kitchens.begin(); ia != a.kitchens.end(); ++ia, ++ib) {
     if (ia->first != ib->first || !ia->second != !ib->second) return false;

@@ -4,6 +4,7 @@
 // the player leaves through the exit dialog.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <optional>
@@ -107,6 +108,12 @@ int main(int argc, char* argv[]) {
   shell::Game game(library, window, progress.get());
   window.attach(game);
   app::install_scripts(game, desk);
+  // DAPUR_LANG: the language for a player who has not chosen one ("en").
+  if (const char* wish = std::getenv("DAPUR_LANG"); wish && *wish) {
+    std::optional<std::string> code = shell::best_language(game.languages(), wish);
+    if (!code || !game.set_default_language(*code))
+      std::fprintf(stderr, "dapur: DAPUR_LANG=%s names no language this game has; it speaks Indonesian\n", wish);
+  }
   game.start();
   return window.run();
 }

@@ -35,7 +35,7 @@ struct Walk {
         break;
       case shell::Kind::Label:
       case shell::Kind::Text: {
-        const std::string& s = e.kind() == shell::Kind::Text ? e.text() : p.text;
+        const std::string& s = e.text();
         const int px = to_px(p.style.size, scale), wrap = to_px(p.w, scale);
         int tw = 0, th = 0;
         if (!painter.text_size(p, s, px, wrap, tw, th)) break;

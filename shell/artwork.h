@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/language.h"
 #include "shell/scene_table.h"
 #include "shell/snacks.h"
 
@@ -147,6 +148,9 @@ struct Library {
   int snack_index(std::string_view name) const;  // -1 for none
 
   Quizzes quizzes;  // the ingredient quizzes' answer keys
+  // The languages besides Indonesian, by code: each one's catalogue
+  // (locale/<code>.mo, compiled from po/<code>.po by the build).
+  std::map<std::string, Catalogue, std::less<>> languages;
 };
 
 }  // namespace shell

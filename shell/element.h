@@ -39,7 +39,7 @@ class Element {
   double y() const { return y_; }
   int frame() const { return frame_; }
   bool playing() const { return playing_; }
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return text_; }  // labels and text boxes
   bool alive() const { return alive_; }
   Element* parent() const { return parent_; }
   const Placement& placement() const { return *placement_; }
@@ -65,7 +65,8 @@ class Element {
   double x_ = 0, y_ = 0;
   int frame_ = 1;
   bool playing_ = false;
-  std::string text_;
+  std::string text_;  // labels and text boxes, in the language shown
+  bool artwork_text_ = false;  // the artwork's words, not yet a script's
   bool alive_ = true;
   Element* parent_ = nullptr;
   std::vector<std::shared_ptr<Element>> children_;

@@ -4,6 +4,7 @@
 #include "shell/snacks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <optional>
 
@@ -11,6 +12,7 @@ namespace shell {
 
 namespace {
 constexpr const char* kMutedSetting = "muted";
+constexpr const char* kLanguageSetting = "language";
 }
 
 Game::Game(const Library& library, Platform& platform, ProgressStore* store)
@@ -28,11 +30,69 @@ Game::Game(const Library& library, Platform& platform, ProgressStore* store)
 void Game::apply_player_settings() {
   for (const VolumeSetting& v : kVolumeSettings)
     platform_.set_volume(v.kind, volume_from_setting(progress_.setting(v.setting)));
+  // A player's own language when the build has it; else the default.
+  std::optional<std::string> language = progress_.setting(kLanguageSetting);
+  const auto& known = stage_.library().languages;
+  bool usable = language && (*language == kSourceLanguage || known.count(*language));
+  switch_language(usable ? *language : default_language_);
   const bool muted = progress_.setting(kMutedSetting) == "1";
   if (muted != platform_.muted()) {
     platform_.set_muted(muted);
     if (sound_toggled_) sound_toggled_();
   }
+}
+
+bool Game::set_language(std::string_view code) {
+  const auto& known = stage_.library().languages;
+  if (code != kSourceLanguage && !known.count(code)) return false;
+  switch_language(code);
+  progress_.set_setting(kLanguageSetting, std::string(code));
+  return true;
+}
+
+bool Game::set_default_language(std::string_view code) {
+  const auto& known = stage_.library().languages;
+  if (code != kSourceLanguage && !known.count(code)) return false;
+  default_language_ = std::string(code);
+  if (!progress_.setting(kLanguageSetting)) switch_language(code);
+  return true;
+}
+
+void Game::switch_language(std::string_view code) {
+  if (code == language_) return;
+  language_ = std::string(code);
+  auto it = stage_.library().languages.find(code);
+  stage_.set_catalogue(it == stage_.library().languages.end() ? nullptr : &it->second);
+  platform_.set_voice_language(code);
+  for (const auto& follow : language_followers_) follow();
+}
+
+std::string Game::language_name(std::string_view code) const {
+  if (code == kSourceLanguage) return std::string(kSourceLanguageName);
+  auto it = stage_.library().languages.find(code);
+  const std::string* name = it == stage_.library().languages.end()
+                                ? nullptr
+                                : it->second.find(kSourceLanguageName, kLanguageNameContext);
+  if (name) return *name;
+  std::string upper(code);  // a catalogue that does not name its language
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+std::string Game::tr(std::string_view text) const {
+  const Catalogue* c = stage_.catalogue();
+  return c ? c->translate(text) : std::string(text);
+}
+
+std::string Game::tr_in(std::string_view context, std::string_view text) const {
+  const Catalogue* c = stage_.catalogue();
+  return c ? c->translate(text, context) : std::string(text);
+}
+
+std::string Game::tr_n(std::string_view text, std::string_view plural_text, long n) const {
+  const Catalogue* c = stage_.catalogue();
+  std::string form = c ? c->translate_plural(text, plural_text, n) : std::string(n == 1 ? text : plural_text);
+  return fill_in(form, {{"n", std::to_string(n)}});
 }
 
 void Game::toggle_sound() {

@@ -93,6 +93,30 @@ class Game {
   // The one playing's sound settings (mute, each kind's volume) made the
   // platform's, after a grown-up changed them.
   void apply_player_settings();
+  // ---- language ---------------------------------------------------------------
+  // Indonesian ("id"), then the build's other languages by code.
+  std::vector<std::string> languages() const { return language_codes(stage_.library().languages); }
+  const std::string& language() const { return language_; }
+  // Every text on view and the voices follow at once, sounds that play go
+  // on; the choice is kept as the one playing's setting. False, and no
+  // change, for a code without a catalogue.
+  bool set_language(std::string_view code);
+  // The language for a player who has not chosen one (the window's
+  // DAPUR_LANG, the page's language). False for a code without a catalogue.
+  bool set_default_language(std::string_view code);
+  // A language's name in that language ("English"), for choosing it.
+  std::string language_name(std::string_view code) const;
+  // The scripts' own texts in the language shown: `text` is Indonesian;
+  // `context` tells apart the same words meant otherwise.
+  std::string tr(std::string_view text) const;
+  std::string tr_in(std::string_view context, std::string_view text) const;
+  // A text with a number in it, "{n} permainan": its form for n, as the
+  // language counts, with {n} filled in.
+  std::string tr_n(std::string_view text, std::string_view plural_text, long n) const;
+  // Runs after every change of language: a screen whose scripts wrote texts
+  // writes them again.
+  void on_language_changed(std::function<void()> follow) { language_followers_.push_back(std::move(follow)); }
+
   // Records a game as it ends, with the record's fields (score, time left,
   // wrong taps), and keeps its stars in the record for the won screen.
   void record_game(std::string_view snack, GameKind kind, Outcome outcome, GameRecord& record, int seconds_limit);
@@ -128,6 +152,10 @@ class Game {
   bool ended_ = false;
   PlaybackId reading_ = 0;  // the read-aloud playing, or the last one
   std::function<void()> sound_toggled_;
+  std::string language_{kSourceLanguage};
+  std::string default_language_{kSourceLanguage};
+  std::vector<std::function<void()>> language_followers_;
+  void switch_language(std::string_view code);  // without keeping it
   std::function<void()> escape_;
   const TextEntry* text_entry() const;
   std::vector<TextEntry> text_entries_;

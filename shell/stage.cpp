@@ -164,10 +164,11 @@ std::shared_ptr<Element> Stage::construct(const Placement& p, Element* parent) {
   e->y_ = p.y;
   switch (p.type) {
     case PlacementType::Picture: e->kind_ = Kind::Picture; break;
-    case PlacementType::Label: e->kind_ = Kind::Label; break;
+    case PlacementType::Label:
     case PlacementType::TextBox:
-      e->kind_ = Kind::Text;
-      e->text_ = p.text;
+      e->kind_ = p.type == PlacementType::Label ? Kind::Label : Kind::Text;
+      e->text_ = artwork_text(p);
+      e->artwork_text_ = true;
       break;
     case PlacementType::Symbol: {
       e->symbol_ = library_.symbol(p.ref);  // the loader guarantees it exists
@@ -299,7 +300,7 @@ bool draws_alike(const Element& a, const Element& b) {
     case Kind::Text: {
       const TextStyle& s = p.style;
       const TextStyle& t = q.style;
-      return (a.kind() == Kind::Text ? a.text() == b.text() : p.text == q.text) && p.w == q.w && p.h == q.h &&
+      return a.text() == b.text() && p.w == q.w && p.h == q.h &&
              s.size == t.size && s.bold == t.bold && s.color == t.color && s.align == t.align;
     }
     case Kind::Control:
@@ -484,9 +485,35 @@ void Stage::previous_frame(Element* clip) {
 }
 
 void Stage::set_text(Element* box, std::string text) {
-  if (!box || !box->alive_ || box->kind_ != Kind::Text || box->text_ == text) return;
+  if (!box || !box->alive_ || box->kind_ != Kind::Text) return;
+  box->artwork_text_ = false;
+  if (box->text_ == text) return;
   box->text_ = std::move(text);
   changed();
+}
+
+// ---- language ------------------------------------------------------------------
+
+std::string Stage::artwork_text(const Placement& p) const {
+  return catalogue_ ? catalogue_->translate(p.text) : p.text;
+}
+
+void Stage::set_catalogue(const Catalogue* catalogue) {
+  if (catalogue == catalogue_) return;
+  catalogue_ = catalogue;
+  // Every text on view that still shows the artwork's own words says them
+  // in the new language; what the scripts wrote stays theirs to change.
+  bool any = false;
+  std::vector<Element*> todo{root_.get()};
+  while (!todo.empty()) {
+    Element* e = todo.back();
+    todo.pop_back();
+    for (const auto& c : e->children_) todo.push_back(c.get());
+    if (!e->artwork_text_) continue;
+    std::string t = artwork_text(*e->placement_);
+    if (t != e->text_) e->text_ = std::move(t), any = true;
+  }
+  if (any) changed();
 }
 
 void Stage::move_by(Element* e, double dx, double dy) {

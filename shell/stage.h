@@ -82,6 +82,8 @@ class Stage {
   void play_from(Element* clip, int frame);
   void next_frame(Element* clip);
   void previous_frame(Element* clip);
+  // A script's own text: shown as given, in whatever language the script
+  // wrote it (the game's scripts ask Game::tr for theirs).
   void set_text(Element* box, std::string text);
   void move_by(Element* e, double dx, double dy);
   void set_position(Element* e, double x, double y);
@@ -97,6 +99,13 @@ class Stage {
   void set_text(std::string_view n, std::string t) { set_text(find(n), std::move(t)); }
   void move_by(std::string_view n, double dx, double dy) { move_by(find(n), dx, dy); }
   void bind(std::string_view n, Event ev, Action a) { bind(find(n), ev, std::move(a)); }
+
+  // ---- language ------------------------------------------------------------
+  // The catalogue that the artwork's texts (labels, and text boxes until a
+  // script writes them) are shown from; null: as written, in Indonesian.
+  // Changing it re-words the texts on view at once.
+  void set_catalogue(const Catalogue* catalogue);
+  const Catalogue* catalogue() const { return catalogue_; }
 
   // ---- dragging ----------------------------------------------------------
   // The element follows the pointer with its registration point under it.
@@ -212,8 +221,10 @@ class Stage {
   bool on_view(const Element& e) const;  // shown, and every enclosing element too
   void changed() { ++revision_; }
   void note_missing(std::string_view name);
+  std::string artwork_text(const Placement& p) const;  // in the language shown
 
   const Library& library_;
+  const Catalogue* catalogue_ = nullptr;
   Placement root_placement_;
   std::shared_ptr<Element> root_;
   std::map<int, EntryScript> entry_scripts_;

@@ -48,6 +48,7 @@ void dapur_ended(int code);
 int dapur_keep(const char* record);
 double dapur_wall_now();
 int dapur_utc_offset(double at_ms);
+void dapur_page_language(char* out, int size);
 }
 
 namespace {
@@ -224,6 +225,11 @@ EMSCRIPTEN_KEEPALIVE int web_start(const char* bytes, int length, int sound_allo
   g->platform->attach(*g->game);
   g->desk = std::make_unique<PageDesk>(g->library, *g->progress, g->game->progress());
   app::install_scripts(*g->game, *g->desk);
+  // A first start follows the page's language (the browser's own).
+  char wish[64] = "";
+  dapur_page_language(wish, int(sizeof wish));
+  if (std::optional<std::string> code = shell::best_language(g->game->languages(), wish))
+    g->game->set_default_language(*code);
   g->game->start();
   return 0;
 }

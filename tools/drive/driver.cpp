@@ -280,6 +280,14 @@ bool Driver::run(const std::string& raw, std::ostream& out) {
     if (args.size() != 2 || args[0] != "relaxed" || (args[1] != "on" && args[1] != "off"))
       bad("set relaxed on|off");
     else game_.progress().set_setting(shell::kRelaxedSetting, args[1] == "on" ? "1" : "0");
+  } else if (cmd == "lang") {
+    if (args.size() != 1) {
+      bad("lang CODE");
+    } else if (!game_.set_language(args[0])) {
+      std::string known;
+      for (const std::string& code : game_.languages()) known += (known.empty() ? "" : ", ") + code;
+      fail("no catalogue for language " + args[0] + " (this build has " + known + ")");
+    }
   } else if (cmd == "quit") {
     if (no_args("quit")) return false;
   } else {
