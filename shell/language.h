@@ -18,12 +18,19 @@
 
 namespace shell {
 
+// Marks a text for the catalogues' template (tools/extract-texts) where it
+// is written, for a script that translates it later, when it is shown.
+constexpr std::string_view N_(std::string_view text) { return text; }
+constexpr std::string_view NC_(std::string_view context, std::string_view text) { return (void)context, text; }
+
 // The game's own language: its texts are the catalogues' keys.
 inline constexpr std::string_view kSourceLanguage = "id";
 // The text that names a language in that language: its catalogue's
 // translation of these words in this context ("English").
 inline constexpr std::string_view kLanguageNameContext = "language name";
-inline constexpr std::string_view kSourceLanguageName = "Bahasa Indonesia";
+// TRANSLATORS: the name of your language, in your language ("English"): the
+// title's language pill shows it.
+inline constexpr std::string_view kSourceLanguageName = NC_("language name", "Bahasa Indonesia");
 
 class Catalogue {
  public:
