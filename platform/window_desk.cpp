@@ -10,8 +10,10 @@ namespace {
 
 constexpr const char* kNoFolder = "Tidak ada folder untuk menyimpan file di komputer ini.";
 
-std::string saved_in(const std::filesystem::path& file) { return "Tersimpan di " + file.string(); }
-std::string not_saved(const std::string& error) { return "Tidak bisa disimpan: " + error; }
+// The file's name and the reason stand on lines of their own, so that the
+// sentence before them is translated alone.
+std::string saved_in(const std::filesystem::path& file) { return std::string(shell::N_("Tersimpan di:")) + "\n" + file.string(); }
+std::string not_saved(const std::string& error) { return std::string(shell::N_("Tidak bisa disimpan:")) + "\n" + error; }
 
 // A file name from a child's name: its plain letters and digits, the rest
 // one dash, so that no name can reach another folder; the player's id when
@@ -67,7 +69,7 @@ std::string WindowDesk::print_certificate(std::string_view player_id) {
   const shell::PlayerCard* player = nullptr;
   for (const shell::PlayerCard& p : progress.players)
     if (p.id == player_id) player = &p;
-  if (!player) return "Pemain itu tidak ada lagi.";
+  if (!player) return shell::N_("Pemain itu tidak ada lagi.");
   const reports::CertificateFacts facts =
       reports::certificate_facts(progress, library_, player_id, progress::local_utc_offset_minutes);
   const std::filesystem::path file = fresh_name("sertifikat-" + file_stem(*player), "pdf");

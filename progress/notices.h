@@ -3,10 +3,14 @@
 // words wherever the progress lives.
 #pragma once
 
+#include "shell/language.h"
+
 namespace progress {
 
+using shell::N_;
+
 inline constexpr const char* kCannotSaveNotice =
-    "Kemajuan tidak bisa disimpan di komputer ini. Permainan tetap bisa dimainkan, "
-    "tetapi kemajuan akan hilang saat permainan ditutup.";
+    N_("Kemajuan tidak bisa disimpan di komputer ini. Permainan tetap bisa dimainkan, "
+       "tetapi kemajuan akan hilang saat permainan ditutup.");
 
 }  // namespace progress

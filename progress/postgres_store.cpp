@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/postgres_store.h"
 
+#include "shell/language.h"
+
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -172,22 +174,22 @@ bool attempt_of(const Result& r, int row, shell::AttemptRecord& a) {
 }
 
 const char* const kSchemaNotReady =
-    "Server kelas belum siap untuk permainan ini. Minta pengelola server menjalankan "
-    "'dapur --migrate-database'. Sementara itu hasil disimpan di komputer ini.";
+    shell::N_("Server kelas belum siap untuk permainan ini. Minta pengelola server menjalankan "
+    "'dapur --migrate-database'. Sementara itu hasil disimpan di komputer ini.");
 const char* const kServerAway =
-    "Server kelas sedang tidak terjangkau. Hasil disimpan di komputer ini dan dikirim "
-    "saat server kembali.";
-const char* const kShowsClass = "Hasil yang ditampilkan: seluruh kelas, dari server kelas.";
+    shell::N_("Server kelas sedang tidak terjangkau. Hasil disimpan di komputer ini dan dikirim "
+    "saat server kembali.");
+const char* const kShowsClass = shell::N_("Hasil yang ditampilkan: seluruh kelas, dari server kelas.");
 const char* const kShowsLocal =
-    "Server kelas tidak terjangkau saat permainan dibuka, jadi hanya hasil komputer ini yang "
-    "ditampilkan. Hasil baru dikirim saat server kembali.";
+    shell::N_("Server kelas tidak terjangkau saat permainan dibuka, jadi hanya hasil komputer ini yang "
+    "ditampilkan. Hasil baru dikirim saat server kembali.");
 const char* const kForgetLocal =
-    "Hasil di server kelas hanya bisa dihapus oleh pengelola server. Yang dihapus hanya catatan "
-    "di komputer ini.";
-const char* const kRowRefused = "Sebagian hasil ditolak oleh server kelas; hasil itu tetap tersimpan di komputer ini.";
+    shell::N_("Hasil di server kelas hanya bisa dihapus oleh pengelola server. Yang dihapus hanya catatan "
+    "di komputer ini.");
+const char* const kRowRefused = shell::N_("Sebagian hasil ditolak oleh server kelas; hasil itu tetap tersimpan di komputer ini.");
 const char* const kPasswordInSetting =
-    "Kata sandi basis data tertulis di pengaturan koneksi. Pindahkan ke ~/.pgpass; kata sandi "
-    "tidak pernah ditampilkan.";
+    shell::N_("Kata sandi basis data tertulis di pengaturan koneksi. Pindahkan ke ~/.pgpass; kata sandi "
+    "tidak pernah ditampilkan.");
 
 }  // namespace
 

@@ -79,20 +79,14 @@ std::string Game::language_name(std::string_view code) const {
   return upper;
 }
 
-std::string Game::tr(std::string_view text) const {
-  const Catalogue* c = stage_.catalogue();
-  return c ? c->translate(text) : std::string(text);
-}
+std::string Game::tr(std::string_view text) const { return shell::tr(stage_.catalogue(), text); }
 
 std::string Game::tr_in(std::string_view context, std::string_view text) const {
-  const Catalogue* c = stage_.catalogue();
-  return c ? c->translate(text, context) : std::string(text);
+  return shell::tr_in(stage_.catalogue(), context, text);
 }
 
 std::string Game::tr_n(std::string_view text, std::string_view plural_text, long n) const {
-  const Catalogue* c = stage_.catalogue();
-  std::string form = c ? c->translate_plural(text, plural_text, n) : std::string(n == 1 ? text : plural_text);
-  return fill_in(form, {{"n", std::to_string(n)}});
+  return shell::tr_n(stage_.catalogue(), text, plural_text, n);
 }
 
 void Game::toggle_sound() {

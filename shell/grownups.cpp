@@ -16,23 +16,25 @@
 
 namespace shell {
 
-std::string NoDesk::export_results() { return "Hasil belum bisa disimpan di sini."; }
-std::string NoDesk::print_recipe(std::string_view) { return "Kartu resep belum bisa dicetak di sini."; }
-std::string NoDesk::print_certificate(std::string_view) { return "Sertifikat belum bisa dicetak di sini."; }
+std::string NoDesk::export_results() { return N_("Hasil belum bisa disimpan di sini."); }
+std::string NoDesk::print_recipe(std::string_view) { return N_("Kartu resep belum bisa dicetak di sini."); }
+std::string NoDesk::print_certificate(std::string_view) { return N_("Sertifikat belum bisa dicetak di sini."); }
 
-std::string product_in_words(int a, int b) {
-  static const char* const kDigits[] = {"nol",  "satu", "dua",     "tiga",    "empat",
-                                        "lima", "enam", "tujuh",   "delapan", "sembilan"};
-  return std::string(kDigits[std::clamp(a, 0, 9)]) + " kali " + kDigits[std::clamp(b, 0, 9)];
+std::string product_in_words(int a, int b, const Catalogue* language) {
+  static const char* const kDigits[] = {N_("nol"),  N_("satu"), N_("dua"),   N_("tiga"),    N_("empat"),
+                                        N_("lima"), N_("enam"), N_("tujuh"), N_("delapan"), N_("sembilan")};
+  // TRANSLATORS: the grown-ups' gate asks a product: "{a} kali {b}" is "{a} times {b}".
+  return fill_in(tr(language, "{a} kali {b}"), {{"a", tr(language, kDigits[std::clamp(a, 0, 9)])},
+                                                 {"b", tr(language, kDigits[std::clamp(b, 0, 9)])}});
 }
 
-std::string duration_text(long long ms) {
+std::string duration_text(long long ms, const Catalogue* language) {
   const long long seconds = std::max(0LL, ms) / 1000;
-  if (seconds < 60) return std::to_string(seconds) + " detik";
+  if (seconds < 60) return tr_n(language, "{n} detik", "{n} detik", long(seconds));
   const long long minutes = seconds / 60;
-  if (minutes < 60) return std::to_string(minutes) + " menit";
-  const std::string hours = std::to_string(minutes / 60) + " jam";
-  return minutes % 60 ? hours + " " + std::to_string(minutes % 60) + " menit" : hours;
+  if (minutes < 60) return tr_n(language, "{n} menit", "{n} menit", long(minutes));
+  const std::string hours = tr_n(language, "{n} jam", "{n} jam", long(minutes / 60));
+  return minutes % 60 ? hours + " " + tr_n(language, "{n} menit", "{n} menit", long(minutes % 60)) : hours;
 }
 
 namespace {
@@ -87,7 +89,7 @@ int picture_frame(std::string_view picture) {
 const std::vector<Snack>& snacks(Game& g) { return g.stage().library().snacks; }
 
 std::string day_of(Game& g, std::int64_t at) {
-  return at ? indonesian_date(at, g.progress().store().utc_offset_minutes(at)) : std::string("-");
+  return at ? date_in_words(at, g.progress().store().utc_offset_minutes(at), g.stage().catalogue()) : std::string("-");
 }
 
 // The title starts its tune afresh on every entry: whatever plays stops first.
@@ -96,7 +98,7 @@ void go_back_to_title(Game& g) { back_to_title(g).run(); }
 
 void show_message(Game& g, const std::string& text) {
   Stage& s = g.stage();
-  s.set_text("pesanteks", text);
+  s.set_text("pesanteks", tr_lines(g.stage().catalogue(), text));
   s.show("pesandewasa");
 }
 
@@ -109,7 +111,7 @@ void new_question(Game& g, Corner& c) {
     c.b = int(c.random() % 8) + 2;
   } while (c.a * c.b < 10);
   c.typed.clear();
-  g.stage().set_text("soal", product_in_words(c.a, c.b));
+  g.stage().set_text("soal", product_in_words(c.a, c.b, g.stage().catalogue()));
   g.stage().set_text("jawaban", "_ _");
 }
 
@@ -130,7 +132,7 @@ void type_digits(Game& g, Corner& c, std::string_view text) {
       go_back_to_title(g);
       return;
     }
-    s.set_text("pesangerbang", "Belum benar. Coba soal yang baru.");
+    s.set_text("pesangerbang", g.tr("Belum benar. Coba soal yang baru."));
     new_question(g, c);
   }
 }
@@ -195,8 +197,10 @@ void show_results(Game& g, Corner& c) {
     s.stop_on(s.find_in(*row, "wajah"), picture_frame(p.picture));
     s.set_text(s.find_in(*row, "nama"), p.name);
     const Totals t = totals_of(g, p.id);
-    s.set_text(s.find_in(*row, "ringkas"), std::to_string(t.plays) + " permainan, " + duration_text(t.ms) + "\n" +
-                                               (t.last ? day_of(g, t.last) : std::string("belum bermain")));
+    s.set_text(s.find_in(*row, "ringkas"),
+               fill_in(g.tr("{games}, {time}"), {{"games", g.tr_n("{n} permainan", "{n} permainan", t.plays)},
+                                                 {"time", duration_text(t.ms, g.stage().catalogue())}}) +
+                   "\n" + (t.last ? day_of(g, t.last) : g.tr("belum bermain")));
     for (int col = 1; col <= kColumns; ++col) {
       Element* cell = s.find_in(*row, numbered("sel_", col));
       const int i = c.column_page * kColumns + col - 1;
@@ -205,7 +209,7 @@ void show_results(Game& g, Corner& c) {
       const SnackProgress sp = g.progress().snack_of(p.id, snacks(g)[std::size_t(i)].name);
       show_best(s, *cell, "kuis", "skorkuis", sp.quiz);
       show_best(s, *cell, "masak", "skormasak", sp.kitchen);
-      s.set_text(s.find_in(*cell, "main"), sp.plays ? std::to_string(sp.plays) + "x main" : "");
+      s.set_text(s.find_in(*cell, "main"), sp.plays ? g.tr_n("{n}x main", "{n}x main", sp.plays) : "");
     }
   }
   const bool more_columns = snack_count > kColumns;
@@ -214,7 +218,7 @@ void show_results(Game& g, Corner& c) {
   show_if(s, "barislalu", c.row_page > 0);
   show_if(s, "barislanjut", (c.row_page + 1) * kRows < int(players.size()));
   // A teacher in a class's lab reads whether these are the class's results.
-  s.set_text("cakupan", scope_words(g.progress().store().scope()));
+  s.set_text("cakupan", g.tr(scope_words(g.progress().store().scope())));
 }
 
 void enter_results(Game& g, Corner& c) {
@@ -253,9 +257,9 @@ void enter_results(Game& g, Corner& c) {
 
 const char* outcome_words(Outcome o) {
   switch (o) {
-    case Outcome::Won: return "menang";
-    case Outcome::TimedOut: return "waktu habis";
-    case Outcome::Left: return "berhenti";
+    case Outcome::Won: return N_("menang");
+    case Outcome::TimedOut: return N_("waktu habis");
+    case Outcome::Left: return N_("berhenti");
   }
   return "";
 }
@@ -265,15 +269,9 @@ std::string moment_of(Game& g, std::int64_t at) {
   const int offset = g.progress().store().utc_offset_minutes(at);
   std::int64_t minutes = at / 60000 + offset - (at % 60000 < 0 ? 1 : 0);
   std::int64_t of_day = ((minutes % 1440) + 1440) % 1440;
-  // The day as the certificate reads it, in numbers.
-  static const char* const kMonths[] = {"Januari", "Februari", "Maret",     "April",   "Mei",      "Juni",
-                                        "Juli",    "Agustus",  "September", "Oktober", "November", "Desember"};
-  std::string day = indonesian_date(at, offset);
-  for (std::size_t m = 0; m < std::size(kMonths); ++m) {
-    const std::string name = std::string(" ") + kMonths[m] + " ";
-    if (auto at_name = day.find(name); at_name != std::string::npos)
-      day.replace(at_name, name.size(), "/" + std::to_string(m + 1) + "/");
-  }
+  // The day in numbers, day first as Indonesia writes it.
+  const CivilTime t = civil_time(at, offset);
+  std::string day = std::to_string(t.day) + "/" + std::to_string(t.month) + "/" + std::to_string(t.year);
   char clock[8];
   std::snprintf(clock, sizeof clock, "%02d:%02d", int(of_day / 60), int(of_day % 60));
   return day + " " + clock;
@@ -281,9 +279,11 @@ std::string moment_of(Game& g, std::int64_t at) {
 
 std::string game_line(Game& g, const AttemptRecord& a) {
   const Snack* snack = g.stage().library().snack(a.snack);
-  return moment_of(g, a.ended_at) + " \xC2\xB7 " + (snack ? snack->title : a.snack) + " \xC2\xB7 " +
-         (a.game == GameKind::Quiz ? "kuis" : "masak") + " \xC2\xB7 " + outcome_words(a.outcome) + " \xC2\xB7 skor " +
-         std::to_string(a.score) + " \xC2\xB7 " + std::to_string(a.stars) + " bintang";
+  const char* const dot = " \xC2\xB7 ";
+  return moment_of(g, a.ended_at) + dot + (snack ? snack->title : a.snack) + dot +
+         g.tr(a.game == GameKind::Quiz ? N_("kuis") : N_("masak")) + dot + g.tr(outcome_words(a.outcome)) + dot +
+         fill_in(g.tr("skor {score}"), {{"score", std::to_string(a.score)}}) + dot +
+         g.tr_n("{n} bintang", "{n} bintang", a.stars);
 }
 
 void show_games(Game& g, Corner& c) {
@@ -294,9 +294,10 @@ void show_games(Game& g, Corner& c) {
     const std::size_t i = std::size_t(c.game_page * kGameLines + line - 1);
     s.set_text(numbered("permainan_", line), i < c.games.size() ? game_line(g, c.games[i]) : "");
   }
-  s.set_text("halamanpermainan", c.games.empty() ? "Belum ada permainan"
-                                                 : "Halaman " + std::to_string(c.game_page + 1) + " dari " +
-                                                       std::to_string(pages));
+  s.set_text("halamanpermainan", c.games.empty() ? g.tr("Belum ada permainan")
+                                                 : fill_in(g.tr("Halaman {page} dari {pages}"),
+                                                           {{"page", std::to_string(c.game_page + 1)},
+                                                            {"pages", std::to_string(pages)}}));
   show_if(s, "rincianlalu", c.game_page > 0);
   show_if(s, "rincianlanjut", c.game_page + 1 < pages);
 }
@@ -323,7 +324,9 @@ void enter_one_player(Game& g, Corner& c) {
     s.set_text(s.find_in(*row, "terakhir"), p.plays ? day_of(g, p.last_played_at) : "-");
   }
   const Totals t = totals_of(g, c.player_id);
-  s.set_text("ringkasan", std::to_string(t.plays) + " permainan, " + duration_text(t.ms) + " bermain");
+  s.set_text("ringkasan", fill_in(g.tr("{games}, {time} bermain"),
+                                  {{"games", g.tr_n("{n} permainan", "{n} permainan", t.plays)},
+                                   {"time", duration_text(t.ms, g.stage().catalogue())}}));
   c.games = g.progress().attempts(c.player_id);
   std::reverse(c.games.begin(), c.games.end());
   show_games(g, c);
@@ -368,7 +371,9 @@ void show_chart(Game& g, Corner& c) {
       if (n == 1 && at_least[n] > 0) top = kFloor - height;
     }
     Element* count = s.find(numbered("jumlah_", col));
-    s.set_text(count, shown ? std::to_string(at_least[1]) + " dari " + std::to_string(players.size()) : "");
+    s.set_text(count, shown ? fill_in(g.tr("{some} dari {all}"), {{"some", std::to_string(at_least[1])},
+                                                                   {"all", std::to_string(players.size())}})
+                            : "");
     if (count) s.move_by(count, 0, top - 40 - s.stage_y(*count));
   }
   const bool more = snack_count > kColumns;
@@ -426,7 +431,7 @@ void show_settings(Game& g, Corner& c) {
   const auto& players = g.progress().players();
   if (c.chosen > players.size()) c.chosen = 0;
   const bool all = c.chosen == 0;
-  s.set_text("namaatur", all ? "Semua pemain" : players[c.chosen - 1].name);
+  s.set_text("namaatur", all ? g.tr("Semua pemain") : players[c.chosen - 1].name);
   show_if(s, "wajahatur", !all);
   if (!all) s.stop_on("wajahatur", picture_frame(players[c.chosen - 1].picture));
   s.stop_on("santai", shared_setting(g, c, kRelaxedSetting, "0") == "1" ? 2 : 1);
@@ -458,9 +463,11 @@ void show_question(Game& g, Corner& c, int asked) {
   auto who = std::find_if(players.begin(), players.end(), [&](const PlayerCard& p) { return p.id == c.asked_about; });
   const std::string name = who == players.end() ? std::string() : who->name;
   const bool games = c.asking == Corner::Forget::Games;
-  s.set_text("tanyateks", asked == 1 ? (games ? "Hapus semua hasil permainan " + name + "? Pemainnya tetap ada."
-                                              : "Hapus pemain " + name + " beserta semua hasilnya?")
-                                     : "Yakin? Yang sudah dihapus tidak bisa dikembalikan.");
+  s.set_text("tanyateks",
+             asked == 1 ? fill_in(games ? g.tr("Hapus semua hasil permainan {name}? Pemainnya tetap ada.")
+                                        : g.tr("Hapus pemain {name} beserta semua hasilnya?"),
+                                  {{"name", name}})
+                        : g.tr("Yakin? Yang sudah dihapus tidak bisa dikembalikan."));
 }
 
 void ask(Game& g, Corner& c, Corner::Forget what) {
@@ -475,7 +482,7 @@ void ask(Game& g, Corner& c, Corner::Forget what) {
 void cancel(Game& g, Corner& c) {
   if (c.asking == Corner::Forget::Nothing) return;
   show_question(g, c, 0);
-  g.stage().set_text("pesanatur", "Tidak ada yang dihapus.");
+  g.stage().set_text("pesanatur", g.tr("Tidak ada yang dihapus."));
 }
 
 void forget(Game& g, Corner& c) {
@@ -489,12 +496,12 @@ void forget(Game& g, Corner& c) {
   const std::string name = who->name;
   if (what == Corner::Forget::Games) {
     g.progress().clear_attempts(id);
-    g.stage().set_text("pesanatur", "Semua hasil " + name + " sudah dihapus.");
+    g.stage().set_text("pesanatur", fill_in(g.tr("Semua hasil {name} sudah dihapus."), {{"name", name}}));
   } else {
     g.progress().remove_player(id);
     g.apply_player_settings();  // when it was the one playing, another plays now
     c.chosen = 0;
-    g.stage().set_text("pesanatur", "Pemain " + name + " sudah dihapus.");
+    g.stage().set_text("pesanatur", fill_in(g.tr("Pemain {name} sudah dihapus."), {{"name", name}}));
   }
   show_settings(g, c);
 }

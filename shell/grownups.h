@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/language.h"
+
 namespace shell {
 
 class Game;
@@ -45,10 +47,10 @@ class NoDesk : public GrownUpsDesk {
 void install_grownups(Game& game, GrownUpsDesk& desk);
 
 // The gate's question: "enam kali tujuh" for 6 x 7. Factors from 1 to 9.
-std::string product_in_words(int a, int b);
+std::string product_in_words(int a, int b, const Catalogue* language = nullptr);
 
 // How long games took, as a grown-up reads it: "40 detik", "12 menit",
 // "1 jam 5 menit".
-std::string duration_text(long long ms);
+std::string duration_text(long long ms, const Catalogue* language = nullptr);
 
 }  // namespace shell

@@ -265,6 +265,32 @@ std::string Catalogue::header(std::string_view field) const {
   return {};
 }
 
+std::string tr(const Catalogue* language, std::string_view text) {
+  return language ? language->translate(text) : std::string(text);
+}
+
+std::string tr_in(const Catalogue* language, std::string_view context, std::string_view text) {
+  return language ? language->translate(text, context) : std::string(text);
+}
+
+std::string tr_n(const Catalogue* language, std::string_view one, std::string_view many, long n) {
+  std::string form = language ? language->translate_plural(one, many, n) : std::string(n == 1 ? one : many);
+  return fill_in(form, {{"n", std::to_string(n)}});
+}
+
+std::string tr_lines(const Catalogue* language, std::string_view text) {
+  if (!language) return std::string(text);
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find('\n', at);
+    out += language->translate(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) break;
+    out.push_back('\n');
+    at = end + 1;
+  }
+  return out;
+}
+
 std::vector<std::string> language_codes(const std::map<std::string, Catalogue, std::less<>>& catalogues) {
   std::vector<std::string> out{std::string(kSourceLanguage)};
   for (const auto& [code, c] : catalogues)

@@ -20,8 +20,8 @@ namespace shell {
 
 // Marks a text for the catalogues' template (tools/extract-texts) where it
 // is written, for a script that translates it later, when it is shown.
-constexpr std::string_view N_(std::string_view text) { return text; }
-constexpr std::string_view NC_(std::string_view context, std::string_view text) { return (void)context, text; }
+constexpr const char* N_(const char* text) { return text; }
+constexpr const char* NC_(const char* context, const char* text) { return (void)context, text; }
 
 // The game's own language: its texts are the catalogues' keys.
 inline constexpr std::string_view kSourceLanguage = "id";
@@ -70,6 +70,18 @@ class Catalogue {
 // gives `n`, or nothing for a rule that cannot be read or gives a form
 // beyond nplurals. The rule is a C expression of n.
 std::optional<int> plural_form(std::string_view rule, long n);
+
+class Catalogue;
+// Words in a language: `text` is Indonesian, and so is what comes back
+// without a catalogue (null) or without a translation in it. tr_n picks the
+// form for n, "{n} menit", as the language counts, and fills in {n}.
+std::string tr(const Catalogue* language, std::string_view text);
+std::string tr_in(const Catalogue* language, std::string_view context, std::string_view text);
+std::string tr_n(const Catalogue* language, std::string_view one, std::string_view many, long n);
+
+// A message whose lines are each a text of its own (a grown-up's notice: a
+// sentence, then a file's name), each line translated alone.
+std::string tr_lines(const Catalogue* language, std::string_view text);
 
 // The languages a build knows: Indonesian, then each catalogue in the order
 // of its code.

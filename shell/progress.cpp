@@ -101,7 +101,7 @@ std::vector<AttemptRecord> MemoryStore::attempts(const std::string& player_id) {
 }
 
 const char* scope_words(Scope scope) {
-  return scope == Scope::WholeClass ? "Seluruh kelas" : "Komputer ini saja";
+  return scope == Scope::WholeClass ? N_("Seluruh kelas") : N_("Komputer ini saja");
 }
 
 std::string new_random_id() {

@@ -11,6 +11,8 @@
 // a notice for the child's grown-up.
 #pragma once
 
+#include "shell/language.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -139,10 +141,10 @@ struct PlayerPicture {
   const char* name;
 };
 inline constexpr PlayerPicture kPlayerPictures[] = {
-    {"pemain_kucing", "Kucing"},   {"pemain_kelinci", "Kelinci"}, {"pemain_gajah", "Gajah"},
-    {"pemain_harimau", "Harimau"}, {"pemain_komodo", "Komodo"},   {"pemain_orangutan", "Orangutan"},
-    {"pemain_kura", "Kura-kura"},  {"pemain_ikan", "Ikan"},       {"pemain_ayam", "Ayam"},
-    {"pemain_rusa", "Rusa"},       {"pemain_kupu", "Kupu-kupu"},  {"pemain_burung", "Burung"},
+    {"pemain_kucing", N_("Kucing")},   {"pemain_kelinci", N_("Kelinci")}, {"pemain_gajah", N_("Gajah")},
+    {"pemain_harimau", N_("Harimau")}, {"pemain_komodo", N_("Komodo")},   {"pemain_orangutan", N_("Orangutan")},
+    {"pemain_kura", N_("Kura-kura")},  {"pemain_ikan", N_("Ikan")},       {"pemain_ayam", N_("Ayam")},
+    {"pemain_rusa", N_("Rusa")},       {"pemain_kupu", N_("Kupu-kupu")},  {"pemain_burung", N_("Burung")},
 };
 const PlayerPicture* player_picture(std::string_view picture);
 

@@ -60,7 +60,7 @@ void show_notices(Game& g, std::vector<std::string>& waiting) {
     s.hide("pesan");
     return;
   }
-  s.set_text("pesanteks", waiting.front());
+  s.set_text("pesanteks", tr_lines(g.stage().catalogue(), waiting.front()));
   s.show("pesan");
 }
 
@@ -137,7 +137,7 @@ void enter_players(Game& g, PlayerScreens& ps) {
 // The name as it stands: what was typed, or else the picture's own.
 void show_new_player(Game& g, PlayerScreens& ps) {
   Stage& s = g.stage();
-  s.set_text("namabaru", ps.typed.empty() ? kPlayerPictures[ps.chosen_picture].name : ps.typed);
+  s.set_text("namabaru", ps.typed.empty() ? g.tr(kPlayerPictures[ps.chosen_picture].name) : ps.typed);
   if (Element* chosen = s.find(picture_choice(int(ps.chosen_picture) + 1))) {
     Element* ring = s.find("pilihan");
     const Rect face = s.box(*chosen), around = s.box(*ring);
@@ -196,7 +196,8 @@ void enter_new_player(Game& g, PlayerScreens& ps) {
   s.bind("hapus", Event::Click, {"hapus", [&g, &ps] { erase(g, ps); }});
   s.bind("okpemain", Event::Click, {"pemain baru", [&g, &ps] {
                                       ProgressBook::Added added =
-                                          g.progress().add_player(ps.typed, kPlayerPictures[ps.chosen_picture].picture);
+                                          g.progress().add_player(ps.typed.empty() ? g.tr(kPlayerPictures[ps.chosen_picture].name) : ps.typed,
+                                                                  kPlayerPictures[ps.chosen_picture].picture);
                                       if (!added.player) return;  // the keys let no such name through
                                       g.choose_player(added.player->id);
                                       back_to_title(g);
@@ -227,7 +228,7 @@ void enter_certificate(Game& g) {
   s.set_text("namasertifikat", g.progress().current().name);
   const std::optional<std::int64_t> at = all_cooked_at(g);
   s.set_text("tanggalsertifikat",
-             at ? indonesian_date(*at, g.progress().store().utc_offset_minutes(*at)) : std::string());
+             at ? date_in_words(*at, g.progress().store().utc_offset_minutes(*at), g.stage().catalogue()) : std::string());
   s.bind("backsertifikat", Event::Click, g.go_to_scene_screen("koleksi", 1));
 }
 
@@ -253,10 +254,18 @@ void show_cooked_marks(Game& g) {
 }  // namespace
 
 std::string indonesian_date(std::int64_t at_ms, int offset_minutes) {
-  static const char* const kMonths[] = {"Januari", "Februari", "Maret",     "April",   "Mei",      "Juni",
-                                        "Juli",    "Agustus",  "September", "Oktober", "November", "Desember"};
+  return date_in_words(at_ms, offset_minutes, nullptr);
+}
+
+std::string date_in_words(std::int64_t at_ms, int offset_minutes, const Catalogue* language) {
+  static const char* const kMonths[] = {N_("Januari"), N_("Februari"),  N_("Maret"),   N_("April"),
+                                        N_("Mei"),     N_("Juni"),      N_("Juli"),    N_("Agustus"),
+                                        N_("September"), N_("Oktober"), N_("November"), N_("Desember")};
   const CivilTime t = civil_time(at_ms, offset_minutes);
-  return std::to_string(t.day) + " " + kMonths[t.month - 1] + " " + std::to_string(t.year);
+  // TRANSLATORS: a day as the certificate and the corner write it: "3 Januari 2027".
+  return fill_in(tr(language, "{day} {month} {year}"), {{"day", std::to_string(t.day)},
+                                                        {"month", tr(language, kMonths[t.month - 1])},
+                                                        {"year", std::to_string(t.year)}});
 }
 
 void install_progress_screens(Game& game) {

@@ -6,6 +6,8 @@
 // screens it shares it runs after their own entry scripts.
 #pragma once
 
+#include "shell/language.h"
+
 #include <cstdint>
 #include <string>
 
@@ -18,5 +20,7 @@ void install_progress_screens(Game& game);
 // "3 Januari 2027": the day of a moment (milliseconds since 1970) at a
 // distance of `offset_minutes` from UTC.
 std::string indonesian_date(std::int64_t at_ms, int offset_minutes);
+// The same in a language (null: Indonesian): "January 3, 2027".
+std::string date_in_words(std::int64_t at_ms, int offset_minutes, const Catalogue* language);
 
 }  // namespace shell

@@ -19,7 +19,7 @@ void start_countdown(Game& game, ScoredGame g, double start, std::function<void(
   g.record.timeleft = start;
   GameRecord* record = &g.record;
   if (relaxed_play(game)) {
-    game.stage().set_text(g.timerbox, kRelaxedTimerText);
+    game.stage().set_text(g.timerbox, game.tr(kRelaxedTimerText));
     g.record.gameTimer.start(game.timers(), kCountdownPeriodMs, [record] {
       if (record->timeleft >= 1) record->timeleft -= 1;
     });

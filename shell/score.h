@@ -6,6 +6,8 @@
 // timer box, and expires the game once less than one second is left.
 #pragma once
 
+#include "shell/language.h"
+
 #include <functional>
 #include <string>
 
@@ -17,7 +19,7 @@ class Game;
 
 inline constexpr int kCountdownPeriodMs = 1000;
 inline constexpr const char* kRelaxedSetting = "relaxed";
-inline constexpr const char* kRelaxedTimerText = "Santai";
+inline constexpr const char* kRelaxedTimerText = N_("Santai");
 
 bool relaxed_play(const Game& game);
 

@@ -28,7 +28,8 @@ std::string read(const fs::path& file) {
 }
 
 std::string saved_file(const std::string& answer) {
-  const std::string said = "Tersimpan di ";
+  // The sentence on a line of its own (translated alone), then the file.
+  const std::string said = "Tersimpan di:\n";
   return answer.rfind(said, 0) == 0 ? answer.substr(said.size()) : "";
 }
 

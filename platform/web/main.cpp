@@ -111,14 +111,14 @@ class PageDesk : public shell::GrownUpsDesk {
     reports::write_results_csv(progress, library_, csv, [](std::int64_t at) { return dapur_utc_offset(double(at)); });
     const std::string bytes = csv.str();
     dapur_download("dapur-nusantara-hasil.csv", "text/csv;charset=utf-8", bytes.data(), int(bytes.size()));
-    return "Hasil diunduh: dapur-nusantara-hasil.csv (lihat folder unduhan peramban).";
+    return shell::N_("Hasil diunduh: dapur-nusantara-hasil.csv (lihat folder unduhan peramban).");
   }
   // A page to print, as lines of "KIND<tab>TEXT" that page.js sets out as
   // text: a title, a picture, a line, a heading, an ingredient, a step, a
   // note (the words never become markup).
   std::string print_recipe(std::string_view snack) override {
     const reports::Recipe* recipe = reports::built_in_recipe(snack);
-    if (!recipe) return "Resep itu tidak ada.";
+    if (!recipe) return shell::N_("Resep itu tidak ada.");
     std::string page = line("judul", recipe->title) + line("gambar", "pictures/dish_" + recipe->snack + ".svg");
     if (!recipe->yield.empty()) page += line("baris", "Hasil: " + recipe->yield);
     for (const reports::RecipeGroup& group : recipe->ingredients) {
@@ -136,7 +136,7 @@ class PageDesk : public shell::GrownUpsDesk {
     const shell::PlayerCard* player = nullptr;
     for (const shell::PlayerCard& p : book_.players())
       if (p.id == player_id) player = &p;
-    if (!player) return "Pemain itu tidak ada lagi.";
+    if (!player) return shell::N_("Pemain itu tidak ada lagi.");
     shell::ProgressSnapshot progress;
     progress.players = book_.players();
     progress.attempts = store_.attempts(player->id);
