@@ -254,20 +254,50 @@ TEST(TextFit, TheMarginCheckTellsCrowdedFromRoomy) {
   }
 }
 
-TEST(TextFit, EveryLabelFitsItsBox) {
+// A read-aloud speaker stands beside a label's words: a longer line in
+// another language would run under it.
+std::vector<std::string> speaker_faults(const std::vector<shell::Placement>& layers, const shell::Placement& label) {
+  Drawn d;
+  if (label.text.empty() || !drawn(label, d) || d.ink.empty()) return {};
+  std::vector<std::string> out;
+  for (const shell::Placement& q : layers) {
+    if (q.type != shell::PlacementType::Symbol || !q.name.starts_with("dengar")) continue;
+    if (q.last < label.first || q.first > label.last) continue;
+    const shell::Rect speaker{q.x, q.y, q.x + 64, q.y + 64};
+    if (d.ink.l < speaker.r && speaker.l < d.ink.r && d.ink.t < speaker.b && speaker.t < d.ink.b)
+      out.push_back("runs under the speaker " + q.name);
+  }
+  return out;
+}
+
+// In Indonesian as written, and in every language of the build as its
+// catalogue words it: a language whose words do not fit fails here.
+TEST(TextFit, EveryLabelFitsItsBoxInEveryLanguage) {
   ASSERT_TRUE(TTF_WasInit() || TTF_Init() == 0);
   const shell::Library& lib = play::library();
   std::vector<const std::vector<shell::Placement>*> timelines{&lib.stage.placements};
   for (const auto& [name, s] : lib.symbols) timelines.push_back(&s.placements);
+  std::vector<std::pair<std::string, const shell::Catalogue*>> languages{{"id", nullptr}};
+  for (const auto& [code, catalogue] : lib.languages) languages.emplace_back(code, &catalogue);
 
-  int checked = 0;
-  for (const auto* layers : timelines)
-    for (const shell::Placement& p : *layers) {
-      if (p.type != shell::PlacementType::Label) continue;
-      for (const std::string& f : faults(*layers, p)) ADD_FAILURE() << p.where.str() << " \"" << p.text << "\" " << f;
-      ++checked;
+  for (const auto& [code, catalogue] : languages) {
+    int checked = 0;
+    for (const auto* written : timelines) {
+      std::vector<shell::Placement> layers = *written;
+      for (shell::Placement& p : layers)
+        if (catalogue && (p.type == shell::PlacementType::Label || p.type == shell::PlacementType::TextBox))
+          p.text = catalogue->translate(p.text);
+      for (const shell::Placement& p : layers) {
+        if (p.type != shell::PlacementType::Label) continue;
+        std::vector<std::string> all = faults(layers, p);
+        for (std::string& f : speaker_faults(layers, p)) all.push_back(std::move(f));
+        for (const std::string& f : all) ADD_FAILURE() << code << ": " << p.where.str() << " \"" << p.text << "\" " << f;
+        ++checked;
+      }
     }
-  EXPECT_GT(checked, 100);
+    EXPECT_GT(checked, 100) << code;
+  }
+  EXPECT_GE(languages.size(), 2u);  // the game's own and English at least
 }
 
 }  // namespace
