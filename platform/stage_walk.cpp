@@ -12,6 +12,10 @@ bool shares_raster(const shell::Placement& p) { return p.raster_w > 0 && p.raste
 int raster_w(const shell::Placement& p, double scale) { return to_px(shares_raster(p) ? p.raster_w : p.w, scale); }
 int raster_h(const shell::Placement& p, double scale) { return to_px(shares_raster(p) ? p.raster_h : p.h, scale); }
 
+double smallest_size(const shell::Placement& p) {
+  return p.style.size >= kSmallestLabel ? kSmallestLabel : kSmallestCaption;
+}
+
 namespace {
 
 struct Walk {
@@ -36,9 +40,17 @@ struct Walk {
       case shell::Kind::Label:
       case shell::Kind::Text: {
         const std::string& s = e.text();
-        const int px = to_px(p.style.size, scale), wrap = to_px(p.w, scale);
-        int tw = 0, th = 0;
+        const int wrap = to_px(p.w, scale);
+        int px = to_px(p.style.size, scale), tw = 0, th = 0;
         if (!painter.text_size(p, s, px, wrap, tw, th)) break;
+        const int room = to_px(p.w - 2 * kTextRoom, scale), high = to_px(p.h, scale);
+        if (e.kind() == shell::Kind::Label && s != p.text && (tw > room || th > high)) {
+          const double size = size_that_fits(p, [&](double units) {
+            return painter.text_size(p, s, to_px(units, scale), wrap, tw, th) && tw <= room && th <= high;
+          });
+          px = to_px(size, scale);
+          if (!painter.text_size(p, s, px, wrap, tw, th)) break;
+        }
         double w = tw / scale, h = th / scale;
         double left = p.style.align == shell::Align::Left    ? x
                       : p.style.align == shell::Align::Right ? x + p.w - w

@@ -50,6 +50,23 @@ bool shares_raster(const shell::Placement& p);
 int raster_w(const shell::Placement& p, double scale);
 int raster_h(const shell::Placement& p, double scale);
 
+// Room for other words: a label written in another language than the
+// artwork's, whose words do not fit its box with kTextRoom units to spare at
+// each side, is drawn at the largest size below its own that fits, unit by
+// unit, but never below the smallest the art direction allows a label
+// (kSmallestLabel), or, for a caption that the artwork already sets smaller
+// than that (the quiz's found ingredients), below kSmallestCaption. In the
+// artwork's own words every text keeps its size.
+inline constexpr double kTextRoom = 6, kSmallestLabel = 22, kSmallestCaption = 10;
+double smallest_size(const shell::Placement& p);
+template <class Fits>
+double size_that_fits(const shell::Placement& p, Fits fits) {
+  const double floor = smallest_size(p);
+  double size = p.style.size;
+  while (size - 1 >= floor && !fits(size)) size -= 1;
+  return size;
+}
+
 // Paints every shown element of the stage, bottom to top, at `scale` pixels
 // per stage unit; rectangles are in stage units. Then, over everything, a
 // cross on each wrongly tapped element and the ring round the control that

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "artwork/embedded.h"
+#include "platform/stage_walk.h"
 #include "tests/play.h"
 
 namespace {
@@ -284,9 +285,23 @@ TEST(TextFit, EveryLabelFitsItsBoxInEveryLanguage) {
     int checked = 0;
     for (const auto* written : timelines) {
       std::vector<shell::Placement> layers = *written;
-      for (shell::Placement& p : layers)
-        if (catalogue && (p.type == shell::PlacementType::Label || p.type == shell::PlacementType::TextBox))
-          p.text = catalogue->translate(p.text);
+      for (shell::Placement& p : layers) {
+        if (!catalogue || (p.type != shell::PlacementType::Label && p.type != shell::PlacementType::TextBox)) continue;
+        const std::string words = catalogue->translate(p.text);
+        // A label in other words that has no room is drawn smaller, as the
+        // renderer draws it, down to the smallest the art direction allows.
+        if (p.type == shell::PlacementType::Label && words != p.text) {
+          shell::Placement at = p;
+          at.text = words;
+          auto fits = [&](double size) {
+            at.style.size = size;
+            Drawn d;
+            return drawn(at, d) && d.w <= at.w - 2 * platform::kTextRoom && d.h <= at.h;
+          };
+          if (!fits(p.style.size)) p.style.size = platform::size_that_fits(p, fits);
+        }
+        p.text = words;
+      }
       for (const shell::Placement& p : layers) {
         if (p.type != shell::PlacementType::Label) continue;
         std::vector<std::string> all = faults(layers, p);
