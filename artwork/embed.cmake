@@ -4,7 +4,9 @@
 # Called with -DASSET_DIR=... -DFONT_DIR=... -DOUT_DIR=... and -DGENERATED=FILE,
 # a list of what the build made itself (the compiled catalogues, the voices
 # of other languages), one "path<TAB>file" line each: path is where it is
-# found inside the binaries, as assets' are.
+# found inside the binaries, as assets' are. A line "@list<TAB>FILE" names a
+# further list of such lines, written by a tool whose files are known only
+# once it has run (tools/make-voices).
 file(GLOB_RECURSE files RELATIVE "${ASSET_DIR}" "${ASSET_DIR}/*")
 list(FILTER files EXCLUDE REGEX "(^|/)\\.")
 list(SORT files)
@@ -17,22 +19,36 @@ foreach(font IN ITEMS Andika-Regular.ttf Andika-Bold.ttf)
   list(APPEND files "fonts/${font}")
   list(APPEND sources "${FONT_DIR}/${font}")
 endforeach()
-# What the build made: every line of the list that names a file.
+# What the build made: every line of the lists that names a file. Their
+# hashes go into the assembler file, so that a file made again with other
+# bytes under the same name is assembled again.
+set(made_hashes "")
+set(lists "")
 if(GENERATED AND EXISTS "${GENERATED}")
-  file(STRINGS "${GENERATED}" made)
+  set(lists "${GENERATED}")
+endif()
+while(lists)
+  list(POP_FRONT lists list_file)
+  file(STRINGS "${list_file}" made)
   foreach(line IN LISTS made)
     string(REPLACE "\t" ";" pair "${line}")
     list(LENGTH pair n)
     if(n EQUAL 2)
       list(GET pair 0 path)
       list(GET pair 1 source)
-      if(EXISTS "${source}")
+      if(path STREQUAL "@list")
+        if(EXISTS "${source}")
+          list(APPEND lists "${source}")
+        endif()
+      elseif(EXISTS "${source}")
         list(APPEND files "${path}")
         list(APPEND sources "${source}")
+        file(SHA256 "${source}" hash)
+        string(APPEND made_hashes "/* ${path} ${hash} */\n")
       endif()
     endif()
   endforeach()
-endif()
+endwhile()
 set(asm "")
 set(decls "")
 set(rows "")
@@ -44,7 +60,7 @@ foreach(f src IN ZIP_LISTS files sources)
   math(EXPR i "${i} + 1")
 endforeach()
 file(WRITE "${OUT_DIR}/assets.S.new"
-  "    .section .rodata\n${asm}    .section .note.GNU-stack,\"\",@progbits\n")
+  "${made_hashes}    .section .rodata\n${asm}    .section .note.GNU-stack,\"\",@progbits\n")
 # The index is built on first use, not at static initialisation, so that
 # other static initialisers can read assets too.
 file(WRITE "${OUT_DIR}/assets_index.cpp.new"

@@ -9,8 +9,8 @@ namespace platform {
 
 HeadlessPlatform::HeadlessPlatform() : clock_(shell::kFrameMs) {}
 
-EventClock::Ms HeadlessPlatform::sound_length(std::string_view sound) {
-  return sound_length_ms(sound).value_or(shell::kFrameMs);
+EventClock::Ms HeadlessPlatform::sound_length(std::string_view sound, std::string_view code) {
+  return sound_length_ms(sound_recording(sound, code)).value_or(shell::kFrameMs);
 }
 
 void HeadlessPlatform::advance(EventClock::Ms ms) {
@@ -41,8 +41,9 @@ void HeadlessPlatform::key(shell::Key key) {
 
 shell::PlaybackId HeadlessPlatform::play_sound(std::string_view sound) {
   shell::PlaybackId id = next_playback_++;
-  sounding_.push_back({id, std::string(sound), clock_.now(), volume(shell::sound_kind(sound))});
-  clock_.add_sound_end(id, sound_length(sound));
+  std::string recording = sound_recording(sound, voice_);
+  clock_.add_sound_end(id, sound_length_ms(recording).value_or(shell::kFrameMs));
+  sounding_.push_back({id, std::string(sound), clock_.now(), volume(shell::sound_kind(sound)), std::move(recording)});
   return id;
 }
 

@@ -35,12 +35,16 @@ class HeadlessPlatform : public shell::Platform {
     std::string sound;
     EventClock::Ms started;
     int volume;  // percent of full, as its kind's volume stood when it started
+    // What it plays: the sound's name for its Indonesian recording, or
+    // "CODE/NAME" for another language's (platform::sound_recording).
+    std::string recording;
   };
   const std::vector<Sounding>& sounding() const { return sounding_; }
   std::optional<int> exit_code() const { return exit_code_; }
 
-  // Length in ms of a library sound; unknown sounds last one frame.
-  static EventClock::Ms sound_length(std::string_view sound);
+  // Length in ms of a library sound (its Indonesian recording, or that of
+  // the voices' language `code`); unknown sounds last one frame.
+  static EventClock::Ms sound_length(std::string_view sound, std::string_view code = "id");
 
   // shell::Platform
   shell::PlaybackId play_sound(std::string_view sound) override;
@@ -55,6 +59,10 @@ class HeadlessPlatform : public shell::Platform {
   // Only noted, like the mute: each playback keeps the volume it started at.
   void set_volume(shell::SoundKind kind, int percent) override { volumes_[kind] = percent; }
   int volume(shell::SoundKind kind) const;
+  // Playbacks started from now on last as long as this language's
+  // recordings; those sounding keep theirs.
+  void set_voice_language(std::string_view code) override { voice_ = code; }
+  const std::string& voice_language() const { return voice_; }
 
  private:
   shell::Game* game_ = nullptr;
@@ -64,6 +72,7 @@ class HeadlessPlatform : public shell::Platform {
   std::optional<int> exit_code_;
   bool muted_ = false;
   std::map<shell::SoundKind, int> volumes_;
+  std::string voice_ = "id";
 };
 
 }  // namespace platform

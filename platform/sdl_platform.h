@@ -80,6 +80,7 @@ class SdlPlatform : public shell::Platform {
   void set_muted(bool muted) override { sound_.set_muted(muted); }
   bool muted() const override { return sound_.muted(); }
   void set_volume(shell::SoundKind kind, int percent) override { sound_.set_volume(kind, percent); }
+  void set_voice_language(std::string_view code) override { sound_.set_voice_language(code); }
   shell::TimerId start_timer(int period_ms) override;
   void stop_timer(shell::TimerId id) override;
   void end(int exit_code) override;

@@ -85,7 +85,7 @@ bool SdlSound::start(std::string& why) {
   }
   auto waiting = std::move(pending_);
   pending_.clear();
-  for (const auto& [id, sound] : waiting) start_playback(id, sound);
+  for (const auto& [id, sound, recording] : waiting) start_playback(id, sound, recording);
   return open_;
 }
 
@@ -106,14 +106,14 @@ bool SdlSound::open_device(std::string& why) {
   return false;
 }
 
-void SdlSound::decode(std::string_view sound) {
-  if (chunks_.count(sound) || decoding_.count(sound)) return;
-  const artwork::EmbeddedFile* f = artwork::embedded_file("sounds/" + std::string(sound) + ".ogg");
+void SdlSound::decode(const std::string& recording) {
+  if (chunks_.count(recording) || decoding_.count(recording)) return;
+  const artwork::EmbeddedFile* f = artwork::embedded_file("sounds/" + recording + ".ogg");
   if (!f) {
-    chunks_.emplace(sound, nullptr);
+    chunks_.emplace(recording, nullptr);
     return;
   }
-  decoding_.emplace(sound, std::async(std::launch::async, [f, name = std::string(sound)] {
+  decoding_.emplace(recording, std::async(std::launch::async, [f, name = recording] {
     // SDL_mixer's decoders share state: one decoding at a time.
     static std::mutex one_at_a_time;
     std::unique_lock lock(one_at_a_time);
@@ -138,7 +138,7 @@ void SdlSound::start_decoded() {
   }
   auto waiting = std::move(undecoded_);
   undecoded_.clear();
-  for (const auto& [id, sound] : waiting) start_playback(id, sound);
+  for (const auto& [id, sound, recording] : waiting) start_playback(id, sound, recording);
 }
 
 std::vector<std::string> SdlSound::decoded() const {
@@ -175,13 +175,14 @@ void SdlSound::close() {
 
 shell::PlaybackId SdlSound::play(std::string_view sound) {
   const shell::PlaybackId id = next_playback_++;
-  if (!started_) pending_.push_back({id, std::string(sound)});
-  else start_playback(id, sound);
+  std::string recording = sound_recording(sound, voice_);
+  if (!started_) pending_.push_back({id, std::string(sound), std::move(recording)});
+  else start_playback(id, sound, recording);
   return id;
 }
 
-void SdlSound::start_playback(shell::PlaybackId id, std::string_view sound) {
-  if (open_ && sound == kStreamed && stream_ && g_streaming == 0 && !Mix_PlayingMusic()) {
+void SdlSound::start_playback(shell::PlaybackId id, std::string_view sound, const std::string& recording) {
+  if (open_ && recording == kStreamed && stream_ && g_streaming == 0 && !Mix_PlayingMusic()) {
     g_streaming = id;
     Mix_VolumeMusic(loudness(shell::sound_kind(sound)));
     if (Mix_PlayMusic(stream_, 0) == 0) {
@@ -190,14 +191,14 @@ void SdlSound::start_playback(shell::PlaybackId id, std::string_view sound) {
     }
     g_streaming = 0;
   }
-  if (open_ && !chunks_.count(sound)) {
-    decode(sound);
-    if (decoding_.count(sound)) {
-      undecoded_.push_back({id, std::string(sound)});
+  if (open_ && !chunks_.count(recording)) {
+    decode(recording);
+    if (decoding_.count(recording)) {
+      undecoded_.push_back({id, std::string(sound), recording});
       return;
     }
   }
-  if (auto it = chunks_.find(sound); open_ && it != chunks_.end() && it->second) {
+  if (auto it = chunks_.find(recording); open_ && it != chunks_.end() && it->second) {
     // A channel of our own choosing, free and unclaimed, so that no late end
     // of an earlier playback on it can be taken for this one's.
     for (int ch = 0; ch < kChannels; ++ch) {
@@ -215,7 +216,7 @@ void SdlSound::start_playback(shell::PlaybackId id, std::string_view sound) {
   }
   // Not heard: it still lasts its real length, so that loops and "after the
   // sound" steps keep their pace (and a silent loop does not spin).
-  clock_.add_sound_end(id, sound_length_ms(sound).value_or(shell::kFrameMs));
+  clock_.add_sound_end(id, sound_length_ms(recording).value_or(shell::kFrameMs));
 }
 
 void SdlSound::stop_all() {

@@ -27,6 +27,9 @@ namespace platform {
 // heard (no device, every channel busy) ends on the EventClock after the
 // sound's real length instead. A stopped playback never ends. Playbacks
 // asked for before start() wait for it. One SdlSound is open at a time.
+// A voice plays its recording in the language set last, when the game has
+// one (platform::sound_recording), else its Indonesian one; each recording
+// is decoded and kept under its own name, so the two never mix.
 class SdlSound {
  public:
   explicit SdlSound(EventClock& clock) : clock_(clock) {}
@@ -51,6 +54,9 @@ class SdlSound {
   // A kind's loudness in percent: set on each channel as a playback starts
   // on it, and at once on those playing that kind.
   void set_volume(shell::SoundKind kind, int percent);
+  // The language of the recordings that playbacks asked for from now on
+  // play; those asked for before keep theirs.
+  void set_voice_language(std::string_view code) { voice_ = code; }
   // The playback whose end this event reports; 0 for any other event and
   // for the end of a playback that was stopped.
   // For an event that says a sound is decoded, it starts the playbacks
@@ -58,12 +64,13 @@ class SdlSound {
   shell::PlaybackId ended(const SDL_Event& event);
   static Uint32 event_type();          // of the events that carry the ends
   static Uint32 decoded_event_type();  // of those that say a sound is decoded
-  // The sounds decoded so far (or given up on).
+  // The recordings decoded so far (or given up on): a sound's name for its
+  // Indonesian one, "CODE/NAME" for another language's.
   std::vector<std::string> decoded() const;
 
  private:
   bool open_device(std::string& why);
-  void start_playback(shell::PlaybackId id, std::string_view sound);
+  void start_playback(shell::PlaybackId id, std::string_view sound, const std::string& recording);
   int loudness(shell::SoundKind kind) const;  // the mixer's 0..MIX_MAX_VOLUME, muting counted
   void apply_volumes();                       // to every channel and the stream
 
@@ -72,19 +79,21 @@ class SdlSound {
   bool open_ = false;
   bool muted_ = false;
   std::map<shell::SoundKind, int> volumes_;  // percent; full when not set
-  void decode(std::string_view sound);  // on a thread of its own, once
+  void decode(const std::string& recording);  // on a thread of its own, once
   void start_decoded();                 // what waited for a decoding that ended
   Mix_Music* stream_ = nullptr;  // the title tune, streamed
-  std::map<std::string, Mix_Chunk*, std::less<>> chunks_;  // null: not decodable
+  std::map<std::string, Mix_Chunk*, std::less<>> chunks_;  // by recording; null: not decodable
   std::map<std::string, std::future<Mix_Chunk*>, std::less<>> decoding_;
   std::set<shell::PlaybackId> audible_;  // playing on a mixer channel
   struct Waiting {
     shell::PlaybackId id;
     std::string sound;
+    std::string recording;
   };
   std::vector<Waiting> pending_;    // asked for before start()
   std::vector<Waiting> undecoded_;  // waiting for their sound's decoding
   shell::PlaybackId next_playback_ = 1;
+  std::string voice_ = "id";
 };
 
 }  // namespace platform

@@ -158,4 +158,10 @@ std::optional<long long> sound_length_ms(std::string_view sound) {
   return ms;
 }
 
+std::string sound_recording(std::string_view sound, std::string_view code) {
+  if (code.empty() || code == "id" || code.find('/') != std::string_view::npos) return std::string(sound);
+  std::string voiced = std::string(code) + "/" + std::string(sound);
+  return artwork::embedded_file("sounds/" + voiced + ".ogg") ? voiced : std::string(sound);
+}
+
 }  // namespace platform

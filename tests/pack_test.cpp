@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "artwork/built_in.h"
+#include "artwork/embedded.h"
 #include "artwork/loader.h"
 #include "artwork/pack.h"
 #include "platform/sound_lengths.h"
@@ -78,12 +80,21 @@ TEST(ArtworkPack, TheBuiltInPackHoldsEachLibrarySoundsLength) {
   std::string error;
   std::optional<artwork::Pack> built_in = artwork::read_pack(artwork::built_in_pack(), error);
   ASSERT_TRUE(built_in) << error;
-  EXPECT_EQ(built_in->sound_ms.size(), platform::kLibrarySounds.size());
+  // Each library sound's, and each of its recordings in another language
+  // ("en/audiobahan"), and nothing else.
+  std::map<std::string, long long, std::less<>> want;
   for (std::string_view sound : platform::kLibrarySounds) {
-    SCOPED_TRACE(std::string(sound));
-    ASSERT_TRUE(built_in->sound_ms.contains(sound));
-    EXPECT_EQ(built_in->sound_ms.find(sound)->second, platform::sound_length_ms(sound).value_or(-1));
+    want.emplace(sound, platform::sound_length_ms(sound).value_or(-1));
+    for (const artwork::EmbeddedFile& f : artwork::embedded_files()) {
+      const std::string_view path = f.path;
+      const std::string tail = "/" + std::string(sound) + ".ogg";
+      if (!path.starts_with("sounds/") || !path.ends_with(tail) || path.size() == 7 + tail.size() - 1) continue;
+      const std::string voice(path.substr(7, path.size() - 7 - 4));
+      want.emplace(voice, platform::sound_length_ms(voice).value_or(-1));
+    }
   }
+  EXPECT_GE(want.size(), platform::kLibrarySounds.size());
+  EXPECT_EQ(built_in->sound_ms, want);
 }
 
 // One change anywhere in the artwork: the comparison sees it, and the pack

@@ -54,6 +54,8 @@ class FakePage : public platform::Page {
   void set_muted(bool m) override { muted = m; }
   void set_volume(shell::SoundKind kind, int percent) override { volumes[kind] = percent; }
   std::map<shell::SoundKind, int> volumes;
+  void set_voice_language(std::string_view code) override { voices.emplace_back(code); }
+  std::vector<std::string> voices;
   bool picture_ready(const std::string& file, int, int) override { return !missing.count(file); }
   void begin_frame(const platform::Letterbox& b) override { last_frame = b, ++frames; }
   void picture(const std::string& file, int, int, double, double, double, double, const platform::Look&, double,
@@ -242,6 +244,37 @@ TEST(WebPlatform, APageThatCannotSoundEndsEachPlaybackAfterItsLength) {
   web.wait(20);
   EXPECT_EQ(web.page.plays.size(), 2u) << "the title music loops on its real length";
   EXPECT_EQ(web.platform.sounding().size(), 1u);
+}
+
+// The page is told the voices' language (once per change), and a playback
+// it cannot sound lasts as long as the recording of the language it started
+// in: "CODE/NAME" where the pack has one, else the Indonesian one.
+TEST(WebPlatform, AnUnheardVoiceLastsAsLongAsItsLanguagesRecording) {
+  Web web(1280, 720, {{"opening", 3000}, {"en/opening", 5000}});
+  web.page.can_sound = false;
+  // The title tune that sounds ends `ms` after it started, and loops.
+  auto ends_after = [&web](long long ms) {
+    ASSERT_EQ(web.platform.sounding().size(), 1u);
+    const std::size_t plays = web.page.plays.size();
+    web.wait(double(web.platform.sounding().front().started + ms - 10 - web.platform.now()));
+    EXPECT_EQ(web.page.plays.size(), plays) << "ended before " << ms << " ms";
+    web.wait(20);
+    EXPECT_EQ(web.page.plays.size(), plays + 1) << "not ended after " << ms << " ms";
+  };
+  web.platform.set_voice_language("en");
+  web.platform.set_voice_language("en");
+  EXPECT_EQ(web.page.voices, std::vector<std::string>{"en"});
+  web.tap("btn_keluar");
+  ASSERT_EQ(web.page.plays.size(), 1u);
+  ends_after(5000);  // not the Indonesian recording's 3000 ms
+  EXPECT_EQ(web.page.plays.back(), "opening") << "the page is asked for the sound by its own name";
+  web.platform.set_voice_language("id");
+  EXPECT_EQ(web.page.voices, (std::vector<std::string>{"en", "id"}));
+  ends_after(5000);  // started in English, it keeps its length
+  ends_after(3000);  // in Indonesian again
+  web.platform.set_voice_language("xx");  // no recording in the pack: the Indonesian one's length
+  ends_after(3000);
+  ends_after(3000);
 }
 
 // A hidden tab's timers come late: every countdown tick is still delivered,

@@ -4,7 +4,8 @@
 // - index.html names the title's pictures, so that the browser asks for
 //   them alongside the wasm;
 // - disk/: the wasm, the pack and the sounds as scripts, for a page opened
-//   from a folder (file://), where browsers refuse fetch();
+//   from a folder (file://), where browsers refuse fetch() (each other
+//   language's voices in a script of their own, disk/sounds-CODE.js);
 // - sw.js: the service worker, after its version and every file it keeps;
 // - FILE.gz and FILE.br beside each file that compresses, for a server
 //   that sends them as they are (tools/serve-web.mjs does).
@@ -33,6 +34,12 @@ const header = '// Written by tools/build-web for a page opened from a folder: s
 for (const p of ['dapur.wasm', 'library.pack']) writeFileSync(at(`disk/${p}.js`), header + asScript([p]));
 const sounds = readdirSync(at('sounds')).filter((f) => f.endsWith('.ogg')).sort().map((f) => `sounds/${f}`);
 writeFileSync(at('disk/sounds.js'), header + asScript(sounds));
+// Each other language's voices, with their list, in a script of their own:
+// the page loads it only once that language is chosen.
+for (const code of readdirSync(at('sounds'), { withFileTypes: true }).filter((e) => e.isDirectory()).map((e) => e.name).sort()) {
+  const voices = readdirSync(at(`sounds/${code}`)).sort().map((f) => `sounds/${code}/${f}`);
+  writeFileSync(at(`disk/sounds-${code}.js`), header + asScript(voices));
+}
 
 // sw.js
 function walk(dir) {

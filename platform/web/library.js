@@ -5,6 +5,7 @@ mergeInto(LibraryManager.library, {
   dapur_now: function () { return Module.page.now(); },
   dapur_play: function (id, sound, kind) { return Module.page.play(id, UTF8ToString(sound), kind) ? 1 : 0; },
   dapur_set_volume: function (kind, percent) { Module.page.setVolume(kind, percent); },
+  dapur_set_voice_language: function (code) { Module.page.setVoiceLanguage(UTF8ToString(code)); },
   dapur_print: function (page) { Module.page.print(UTF8ToString(page)); },
   dapur_download: function (name, type, bytes, length) {
     Module.page.download(UTF8ToString(name), UTF8ToString(type), HEAPU8.slice(bytes, bytes + length));

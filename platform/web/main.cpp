@@ -28,6 +28,7 @@ extern "C" {
 double dapur_now();
 int dapur_play(int id, const char* sound, int kind);
 void dapur_set_volume(int kind, int percent);
+void dapur_set_voice_language(const char* code);
 void dapur_download(const char* name, const char* type, const char* bytes, int length);
 void dapur_print(const char* page);
 void dapur_stop_all();
@@ -64,6 +65,7 @@ class JsPage : public platform::Page {
   void open_sound() override { dapur_open_sound(); }
   void set_muted(bool muted) override { dapur_set_muted(muted ? 1 : 0); }
   void set_volume(shell::SoundKind kind, int percent) override { dapur_set_volume(int(kind), percent); }
+  void set_voice_language(std::string_view code) override { dapur_set_voice_language(std::string(code).c_str()); }
   bool picture_ready(const std::string& file, int w, int h) override {
     return dapur_picture_ready(file.c_str(), w, h) != 0;
   }
@@ -312,6 +314,11 @@ EMSCRIPTEN_KEEPALIVE const char* web_sounds() {
 }
 
 EMSCRIPTEN_KEEPALIVE int web_sound_open() { return g && g->platform->sound_open(); }
+// The voices alone in another language, as the game's language control asks
+// the platform: for the tests of the page's recordings.
+EMSCRIPTEN_KEEPALIVE void web_voice_language(const char* code) {
+  if (g && code) g->platform->set_voice_language(code);
+}
 EMSCRIPTEN_KEEPALIVE double web_game_now() { return g ? double(g->platform->now()) : 0; }
 EMSCRIPTEN_KEEPALIVE int web_frames_drawn() { return g ? int(g->platform->frames_drawn()) : 0; }
 

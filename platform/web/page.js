@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page around the game: the canvas letterboxed to the window at the
 // device's pixel ratio, SVG pictures rasterised by the browser and kept at
-// the size they are shown, texts in Andika, the six sounds through Web Audio,
+// the size they are shown, texts in Andika, the sounds through Web Audio
+// (the voices in the language chosen),
 // pointer input (mouse, pen and touch alike), the page's clock, and full
 // screen. The game itself is the C++ in dapur.wasm (platform/web/main.cpp).
 (function () {
@@ -263,8 +264,8 @@
   function setVolume(kind, percent) {
     if (kinds[kind]) kinds[kind].gain.value = Math.max(0, Math.min(100, percent)) / 100;
   }
-  const buffers = new Map();  // sound -> AudioBuffer | 'failed'
-  const waitingForBuffer = [];  // [id, sound] asked for while its sound was still decoding
+  const buffers = new Map();  // recording -> AudioBuffer | 'failed'
+  const waitingForBuffer = [];  // [id, recording] asked for while its recording was still decoding
   const live = new Map();       // playback id -> source
   const log = [];               // the latest playbacks: { id, sound, asked, started, ended, how }
   const logged = new Map();     // playback id -> its entry in the log
@@ -274,6 +275,7 @@
   let soundsAsked = false;
   // One sound fetched and decoded, once; those asked for meanwhile start when it is ready.
   const fetching = new Set();
+  // A recording is a sound's name (its Indonesian one) or "CODE/NAME".
   function fetchSound(name) {
     if (!audio || buffers.has(name) || fetching.has(name)) return;
     fetching.add(name);
@@ -295,11 +297,45 @@
     if (!audio || soundsAsked) return;
     soundsAsked = true;
     for (const name of SOUNDS) fetchSound(name);
+    fetchVoices();
+  }
+
+  // ---- the voices in another language --------------------------------------------------
+  // The narration and the read-aloud sounds have recordings in each language
+  // the game was built with (sounds/CODE/NAME.ogg, listed in
+  // sounds/CODE/voices.txt); a sound without one plays its Indonesian
+  // recording. A language's list comes only once the game chooses it (and
+  // never before the title shows), and with it that language's narration;
+  // its read-aloud sounds, as the Indonesian ones, when a child asks.
+  // A playback that sounds goes on in the language it started in.
+  let voice = 'id';
+  const voiceLists = new Map();  // code -> Set of the sounds it has recordings of, or the promise of it
+  const waitingForList = [];     // [id, sound] asked for while the voices' list was on its way
+  function setVoiceLanguage(code) {
+    voice = code;
+    if (soundsAsked) fetchVoices();
+  }
+  function fetchVoices() {
+    const code = voice;
+    if (!audio || code === 'id' || voiceLists.has(code)) return;
+    voiceLists.set(code, files.bytes('sounds/' + code + '/voices.txt')
+      .then((bytes) => new Set(new TextDecoder().decode(bytes).split('\n').filter((l) => l)),
+            (e) => { console.warn('Dapur Nusantara: no voices in ' + code + ':', e.message); return new Set(); })
+      .then((list) => {
+        voiceLists.set(code, list);
+        for (const name of SOUNDS) if (list.has(name)) fetchSound(code + '/' + name);
+        const waiting = waitingForList.splice(0);
+        for (const [id, sound] of waiting) startRecording(id, recordingOf(sound, code));
+      }));
+  }
+  function recordingOf(sound, code) {
+    const list = voiceLists.get(code);
+    return code !== 'id' && list instanceof Set && list.has(sound) ? code + '/' + sound : sound;
   }
   function entryOf(id) { return logged.get(id); }
   const kindOf = new Map();  // playback id -> kind of sound
-  function startSource(id, sound) {
-    const b = buffers.get(sound);
+  function startSource(id, recording) {
+    const b = buffers.get(recording);
     const entry = entryOf(id);
     if (!(b instanceof AudioBuffer)) {
       // Could not be decoded after all: it ends now, heard by nobody.
@@ -321,16 +357,24 @@
     src.start();
   }
   function play(id, sound, kind) {
-    if (!audio || buffers.get(sound) === 'failed') return false;
+    if (!audio) return false;
+    const listing = voice !== 'id' && !(voiceLists.get(voice) instanceof Set);
+    const recording = listing ? null : recordingOf(sound, voice);
+    if (recording !== null && buffers.get(recording) === 'failed') return false;
     kindOf.set(id, kind);
     if (kindOf.size > LOG_KEPT) kindOf.delete(kindOf.keys().next().value);
-    const entry = { id, sound, asked: performance.now(), started: null, ended: null, how: null };
+    const entry = { id, sound, recording, asked: performance.now(), started: null, ended: null, how: null };
     log.push(entry);
     logged.set(id, entry);
     if (log.length > LOG_KEPT) logged.delete(log.shift().id);
-    if (buffers.has(sound)) startSource(id, sound);
-    else { waitingForBuffer.push([id, sound]); decodeSounds(); fetchSound(sound); }
+    if (listing) { waitingForList.push([id, sound]); decodeSounds(); fetchVoices(); } else startRecording(id, recording);
     return true;
+  }
+  function startRecording(id, recording) {
+    const entry = entryOf(id);
+    if (entry) entry.recording = recording;
+    if (buffers.has(recording)) startSource(id, recording);
+    else { waitingForBuffer.push([id, recording]); decodeSounds(); fetchSound(recording); }
   }
   function stop(id) {
     const now = performance.now();
@@ -342,7 +386,9 @@
     }
     const waiting = waitingForBuffer.findIndex(([w]) => w === id);
     if (waiting >= 0) waitingForBuffer.splice(waiting, 1);
-    if ((src || waiting >= 0) && entry) { entry.ended = now; entry.how = 'stopped'; }
+    const listing = waitingForList.findIndex(([w]) => w === id);
+    if (listing >= 0) waitingForList.splice(listing, 1);
+    if ((src || waiting >= 0 || listing >= 0) && entry) { entry.ended = now; entry.how = 'stopped'; }
   }
   function stopAll() {
     const now = performance.now();
@@ -351,12 +397,13 @@
       if (entry) { entry.ended = now; entry.how = 'stopped'; }
       try { src.stop(); } catch (e) { /* never started */ }
     }
-    for (const [id] of waitingForBuffer) {
+    for (const [id] of waitingForBuffer.concat(waitingForList)) {
       const entry = entryOf(id);
       if (entry) { entry.ended = now; entry.how = 'stopped'; }
     }
     live.clear();
     waitingForBuffer.length = 0;
+    waitingForList.length = 0;
   }
   // The game opens the sound on the first press. A mouse press lets the page
   // sound at once; a finger or pen only once it is lifted (browsers count
@@ -501,6 +548,8 @@
     screen: () => ask('web_screen'),
     sounds: () => ask('web_sounds'),
     soundOpen: () => !!(module && module._web_sound_open()),
+    // The voices alone in another language, as the game's language control asks.
+    voiceLanguage: (code) => { if (module) module.ccall('web_voice_language', null, ['string'], [code]); },
     audioState: () => (audio ? audio.state : 'none'),
     playbacks: () => log.map((e) => Object.assign({}, e)),
     framesDrawn: () => drawing,
@@ -529,7 +578,10 @@
   // Served (http, https), the page fetches its files; a service worker
   // (sw.js) keeps them all after the first visit. Opened from a folder
   // (file://), browsers refuse fetch(): the build wrote the wasm, the pack and
-  // the sounds also as scripts in disk/ that hand their bytes to dapurDisk().
+  // the sounds also as scripts in disk/ that hand their bytes to dapurDisk()
+  // (the Indonesian sounds in disk/sounds.js, each other language's voices in
+  // disk/sounds-CODE.js). What a script holds beyond what was asked for is
+  // kept until it is asked for: a read-aloud sound, say.
   const fromDisk = location.protocol === 'file:';
   const files = (() => {
     if (!fromDisk) {
@@ -545,9 +597,11 @@
     }
     const waiting = new Map();  // path -> { resolve, reject }
     const scripts = new Map();  // disk script -> its promise
+    const held = new Map();     // path -> its bytes in base64, not asked for yet
     window.dapurDisk = (path, base64) => {
       const w = waiting.get(path);
-      if (!w) return;
+      if (!w) { held.set(path, base64); return; }
+      held.delete(path);
       try {
         const text = atob(base64), bytes = new Uint8Array(text.length);
         for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
@@ -569,7 +623,10 @@
     return {
       bytes(path) {
         const p = new Promise((resolve, reject) => waiting.set(path, { resolve, reject }));
-        const script = path.startsWith('sounds/') ? 'disk/sounds.js' : 'disk/' + path + '.js';
+        if (held.has(path)) window.dapurDisk(path, held.get(path));
+        const language = /^sounds\/([^/]+)\//.exec(path);
+        const script = language ? 'disk/sounds-' + language[1] + '.js'
+          : path.startsWith('sounds/') ? 'disk/sounds.js' : 'disk/' + path + '.js';
         load(script).then(() => {
           const w = waiting.get(path);
           if (w) w.reject(new LoadError('broken', script + ' did not hold ' + path));
@@ -707,7 +764,7 @@
   }
   const page = {
     now: () => performance.now(),
-    play, stop, stopAll, openSound, setMuted, setVolume, download, print: printPage, pictureReady, ring, beginFrame, endFrame, cursor, ended, keep,
+    play, stop, stopAll, openSound, setMuted, setVolume, setVoiceLanguage, download, print: printPage, pictureReady, ring, beginFrame, endFrame, cursor, ended, keep,
     picture(file, w, h, x, y, dw, dh, opacity, hover, pressed, angle, smooth) {
       const r = rasters.get(file + '|' + w + '|' + h);
       if (!r) return;

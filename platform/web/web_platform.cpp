@@ -154,10 +154,18 @@ void WebPlatform::start_playback(shell::PlaybackId id, const std::string& sound)
     heard_.insert(id);
     return;
   }
-  // Not heard: it still lasts its real length, so that loops and "after the
-  // sound" steps keep their pace.
-  auto it = sound_ms_.find(sound);
+  // Not heard: it still lasts its real length (that of the recording the
+  // voices' language plays), so that loops and "after the sound" steps keep
+  // their pace.
+  auto it = voice_ == "id" ? sound_ms_.end() : sound_ms_.find(voice_ + "/" + sound);
+  if (it == sound_ms_.end()) it = sound_ms_.find(sound);
   clock_.add_sound_end(id, it == sound_ms_.end() ? shell::kFrameMs : it->second);
+}
+
+void WebPlatform::set_voice_language(std::string_view code) {
+  if (code == voice_) return;
+  voice_ = code;
+  page_.set_voice_language(code);
 }
 
 void WebPlatform::stop_all_sounds() {

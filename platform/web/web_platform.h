@@ -56,6 +56,11 @@ class Page {
   virtual void set_muted(bool muted) = 0;  // silent or not; playbacks run their course either way
   // How loud each kind of sound plays, 0 to 100, from now on and for those playing.
   virtual void set_volume(shell::SoundKind kind, int percent) = 0;
+  // The language of the voices from now on ("id": the game's own). The
+  // page fetches that language's recordings only once it is chosen, and
+  // plays a sound without one in it from its Indonesian recording; what
+  // plays goes on.
+  virtual void set_voice_language(std::string_view code) { (void)code; }
 
   // Drawing, in canvas pixels. picture_ready(): whether a picture is
   // rasterised at that size; if not, the page starts on it and calls
@@ -79,7 +84,7 @@ class Page {
 class WebPlatform : public shell::Platform {
  public:
   // sound_ms: each library sound's length, for the playbacks that cannot be
-  // heard.
+  // heard ("CODE/NAME" for another language's recording of it).
   WebPlatform(Page& page, std::map<std::string, long long, std::less<>> sound_ms, bool sound_allowed);
 
   void attach(shell::Game& game);  // once, before start
@@ -127,6 +132,7 @@ class WebPlatform : public shell::Platform {
   }
   bool muted() const override { return muted_; }
   void set_volume(shell::SoundKind kind, int percent) override { page_.set_volume(kind, percent); }
+  void set_voice_language(std::string_view code) override;
   shell::TimerId start_timer(int period_ms) override { return clock_.add_timer(period_ms); }
   void stop_timer(shell::TimerId id) override { clock_.remove_timer(id); }
   void end(int exit_code) override;
@@ -142,6 +148,7 @@ class WebPlatform : public shell::Platform {
 
   Page& page_;
   bool muted_ = false;
+  std::string voice_ = "id";
   std::map<std::string, long long, std::less<>> sound_ms_;
   shell::Game* game_ = nullptr;
   EventClock clock_;

@@ -2,6 +2,10 @@
 // The browser version as a school would use it, in Debian's Chromium, headless:
 // - a copy of the folder opened from the disk (file://) plays from the title
 //   into a won quiz, sounds and all, and the quiz's stars are there after a reload;
+// - the voices of another language come only once it is chosen, from the
+//   disk and served (and offline, kept by the service worker): its narration
+//   plays its recording, a text read aloud plays the language's recording
+//   where the folder has one and the Indonesian one where not;
 // - served once, then with the server stopped, a reload plays again (the
 //   service worker's store), and the manifest passes Chromium's installability check;
 // - a new version on the server takes over at the next start, whole; one
@@ -123,6 +127,33 @@ async function intoQuiz(page) {
   }
   return true;
 }
+// English voices: chosen on the title once the sound is open, then the
+// quiz's narration and its first speaker. `asked` says whether the page has
+// asked for any English recording so far. Returns what went wrong, or ''.
+const VOICES = readFileSync(join(site, 'sounds/en/voices.txt'), 'utf8').split('\n').filter((l) => l);
+async function englishVoices(page, asked) {
+  if (asked()) return 'English recordings asked for before English was chosen';
+  await tap(page, 'pilihgame');
+  await page.waitForFunction(() => dapur.soundOpen(), null, { timeout: 5000 }).catch(() => {});
+  if (asked()) return 'English recordings asked for before English was chosen';
+  await page.evaluate(() => dapur.voiceLanguage('en'));
+  for (const [button, screen] of [['pilihgame', 'menu/3'], ['tepung2', 'game/1'], ['lumpia2', 'lumpia/1'], ['mainkan', 'lumpia/3']]) {
+    await tap(page, button);
+    if (await onScreen(page, screen) !== screen) return 'not on ' + screen;
+  }
+  const played = (sound, recording) => page.waitForFunction(([s, r]) => dapur.playbacks().some(
+    (p) => p.sound === s && p.recording === r && p.started !== null && p.how !== 'failed'), [sound, recording],
+  { timeout: 10000 }).then(() => true, () => false);
+  const narration = VOICES.includes('audiobahan') ? 'en/audiobahan' : 'audiobahan';
+  if (!await played('audiobahan', narration)) return 'the narration did not play ' + narration;
+  if (!asked()) return 'no English recording was asked for';
+  await tap(page, 'dengar');
+  const read = VOICES.includes('baca_lumpia_3') ? 'en/baca_lumpia_3' : 'baca_lumpia_3';
+  if (!await played('baca_lumpia_3', read)) {
+    return 'the speaker did not play ' + read + ': ' + JSON.stringify(await page.evaluate(() => dapur.playbacks()));
+  }
+  return '';
+}
 async function starsAfterReload(page) {
   await page.reload();
   await started(page);
@@ -152,6 +183,12 @@ async function starsAfterReload(page) {
   check(await page.evaluate(() => dapur.playbacks().some((p) => p.sound === 'benar' && p.started !== null)),
         'from the disk: the sounds play');
   check(await starsAfterReload(page) === 4, 'from the disk: after a reload the won quiz\'s stars are kept');
+  await page.reload();
+  await started(page);
+  const english = () => page.seen.requests.some((r) => r.includes('/disk/sounds-en.js'));
+  page.seen.requests.length = 0;
+  const why = await englishVoices(page, english);
+  check(why === '', 'from the disk: English voices once English is chosen', why);
   check(page.seen.requests.every((r) => r.startsWith(pathToFileURL(dir).href)), 'from the disk: every file from the folder',
         page.seen.requests.filter((r) => !r.startsWith(pathToFileURL(dir).href)).join(' '));
   check(page.seen.errors.length === 0, 'from the disk: no errors', page.seen.errors.join(' | '));
@@ -174,6 +211,14 @@ async function starsAfterReload(page) {
   await started(page);
   await page.waitForFunction(() => dapur.offlineReady !== null, null, { timeout: 30000 }).catch(() => {});
   check(await page.evaluate(() => dapur.offlineReady) === true, 'served: the service worker keeps the game');
+  {
+    const english = () => page.seen.requests.some((r) => r.includes('/sounds/en/'));
+    const why = await englishVoices(page, english);
+    check(why === '', 'served: English voices once English is chosen', why);
+    check(!page.seen.requests.some((r) => r.includes('/disk/')), 'served: nothing from disk/');
+    await page.reload();
+    await started(page);
+  }
   const cdp = await context.newCDPSession(page);
   const installErrors = (await cdp.send('Page.getInstallabilityErrors')).installabilityErrors;
   check(installErrors.length === 0, 'served: Chromium finds it installable', JSON.stringify(installErrors));
@@ -204,9 +249,18 @@ async function starsAfterReload(page) {
   check(await page.evaluate(() => dapur.screen()) === 'menu/1', 'offline: after a reload the title shows',
         String(await page.evaluate(() => dapur.failure)));
   check(await intoQuiz(page), 'offline: from the title into the quiz', await page.evaluate(() => dapur.screen()));
+
   await page.waitForFunction(() => dapur.playbacks().some((p) => p.sound === 'audiobahan' && p.started !== null), null,
                              { timeout: 5000 }).catch(() => {});
   check(await page.evaluate(() => dapur.playbacks().some((p) => p.started !== null)), 'offline: the sounds play');
+  {
+    await page.reload();
+    await started(page);
+    page.seen.requests.length = 0;
+    const english = () => page.seen.requests.some((r) => r.includes('/sounds/en/'));
+    const why = await englishVoices(page, english);
+    check(why === '', 'offline: English voices from the kept files', why);
+  }
   check(page.seen.errors.length === 0, 'offline: no errors', page.seen.errors.join(' | '));
   const v = await violations(page);
   check(v.length === 0, 'served and offline: nothing breaks the Content-Security-Policy', v.join(' | '));

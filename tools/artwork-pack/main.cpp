@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // artwork-pack FILE: loads the artwork built into this binary with the
-// desktop loader and writes it, with each library sound's length, as one
+// desktop loader and writes it, with each library sound's length (and that
+// of its recordings in the other languages), as one
 // artwork pack (artwork/pack.h) for the browser build. First it reads every
 // font and sound whole (the loader reads every picture whole): one that is
 // cut short or damaged stops the build with its file and why.
@@ -28,6 +29,8 @@ int main(int argc, char* argv[]) {
       source = DAPUR_FONT_DIR "/" + std::string(f.path.substr(6));
     } else if (f.path.starts_with("sounds/") && f.path.ends_with(".ogg")) {
       problem = platform::ogg_problem(f.data);
+      // Another language's voice, which the build made (voices/<code>/ in the build directory).
+      if (f.path.find('/', 7) != std::string_view::npos) source = "the voice " + std::string(f.path) + " (tools/make-voices)";
     }
     if (problem.empty()) continue;
     std::fprintf(stderr, "artwork-pack: %s: %s\n", source.c_str(), problem.c_str());
@@ -49,6 +52,15 @@ int main(int argc, char* argv[]) {
       return 1;
     }
     pack.sound_ms.emplace(sound, *ms);
+  }
+  // And of each one's recordings in the other languages, as "CODE/NAME".
+  for (const artwork::EmbeddedFile& f : artwork::embedded_files()) {
+    const std::string_view path = f.path;
+    const std::size_t slash = path.find('/', 7);
+    if (!path.starts_with("sounds/") || !path.ends_with(".ogg") || slash == std::string_view::npos) continue;
+    const std::string_view sound = path.substr(slash + 1, path.size() - slash - 1 - 4);
+    for (std::string_view library : platform::kLibrarySounds)
+      if (sound == library) pack.sound_ms.emplace(path.substr(7, path.size() - 7 - 4), *platform::ogg_length_ms(f.data));
   }
   const std::string bytes = artwork::write_pack(pack);
   // The pack must read back as the very artwork it was written from.
