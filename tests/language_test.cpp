@@ -248,6 +248,25 @@ TEST(Languages, TheDriverRefusesALanguageWithoutACatalogue) {
   EXPECT_EQ(game.ask("lang en id").rfind("error: ", 0), 0u);
 }
 
+// The language chosen in play is the voices' too: a speaker reads its
+// words in English once English is chosen, and in Indonesian again after.
+TEST(Languages, TheSpeakersReadInTheLanguageChosen) {
+  play::Session game;
+  const std::string sound = shell::Game::read_aloud_sound("klepon", 1, 2);
+  ASSERT_TRUE(artwork::embedded_file("sounds/en/" + sound + ".ogg")) << "no English recording of " << sound;
+  auto recording_heard = [&] {
+    game.ask("click dengar2");
+    for (const auto& s : game.driver.platform().sounding())
+      if (s.sound == sound) return s.recording;
+    return std::string("<none>");
+  };
+  for (const char* code : {"en", "id", "en"}) {
+    ASSERT_EQ(game.ask(std::string("lang ") + code), "");
+    ASSERT_EQ(game.ask("goto klepon/1"), "");
+    EXPECT_EQ(recording_heard(), std::string(code) == "en" ? "en/" + sound : sound) << code;
+  }
+}
+
 // With English chosen, the screens a child meets first read in English:
 // every text on them has its English words in the catalogue and shows them.
 TEST(Languages, EnglishCoversTheScreensAChildMeets) {
