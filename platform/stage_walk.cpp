@@ -40,17 +40,19 @@ struct Walk {
       case shell::Kind::Label:
       case shell::Kind::Text: {
         const std::string& s = e.text();
-        const int wrap = to_px(p.w, scale);
         int px = to_px(p.style.size, scale), tw = 0, th = 0;
-        if (!painter.text_size(p, s, px, wrap, tw, th)) break;
-        const int room = to_px(p.w - 2 * kTextRoom, scale), high = to_px(p.h, scale);
-        if (e.kind() == shell::Kind::Label && s != p.text && (tw > room || th > high)) {
-          const double size = size_that_fits(p, [&](double units) {
-            return painter.text_size(p, s, to_px(units, scale), wrap, tw, th) && tw <= room && th <= high;
-          });
-          px = to_px(size, scale);
-          if (!painter.text_size(p, s, px, wrap, tw, th)) break;
+        int wrap = to_px(p.w, scale);
+        if (e.kind() == shell::Kind::Label && s != p.text) {
+          // Other words than the artwork's keep clear of the box's sides,
+          // and are made smaller when they would run below it.
+          wrap = to_px(p.w - 2 * kTextRoom, scale);
+          const int high = to_px(p.h + room_below(p), scale);
+          px = to_px(size_that_fits(p, [&](double units) {
+                       return painter.text_size(p, s, to_px(units, scale), wrap, tw, th) && th <= high;
+                     }),
+                     scale);
         }
+        if (!painter.text_size(p, s, px, wrap, tw, th)) break;
         double w = tw / scale, h = th / scale;
         double left = p.style.align == shell::Align::Left    ? x
                       : p.style.align == shell::Align::Right ? x + p.w - w

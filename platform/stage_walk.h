@@ -51,14 +51,19 @@ int raster_w(const shell::Placement& p, double scale);
 int raster_h(const shell::Placement& p, double scale);
 
 // Room for other words: a label written in another language than the
-// artwork's, whose words do not fit its box with kTextRoom units to spare at
-// each side, is drawn at the largest size below its own that fits, unit by
-// unit, but never below the smallest the art direction allows a label
+// artwork's keeps kTextRoom units clear of its box's sides (its words wrap
+// that much narrower), and when its lines would run below its box it is
+// drawn at the largest size below its own that they fit (a caption's lines
+// within its box exactly, a label's with the room below that its line
+// height leaves), unit by unit, but
+// never below the smallest the art direction allows a label
 // (kSmallestLabel), or, for a caption that the artwork already sets smaller
 // than that (the quiz's found ingredients), below kSmallestCaption. In the
-// artwork's own words every text keeps its size.
+// artwork's own words every text is drawn as it always was.
 inline constexpr double kTextRoom = 6, kSmallestLabel = 22, kSmallestCaption = 10;
 double smallest_size(const shell::Placement& p);
+// How far below its box a label's lines may reach (a caption's: not at all).
+inline double room_below(const shell::Placement& p) { return p.style.size < kSmallestLabel ? 0 : kTextRoom; }
 template <class Fits>
 double size_that_fits(const shell::Placement& p, Fits fits) {
   const double floor = smallest_size(p);

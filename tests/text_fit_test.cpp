@@ -31,7 +31,9 @@ struct Drawn {
   std::vector<std::pair<double, double>> inked;  // every inked pixel's corner on the stage
 };
 
-bool drawn(const shell::Placement& p, Drawn& out) {
+// Wrapped at the box's width, or, for words in another language, at
+// `wrap` (narrower, as the renderer keeps them clear of the sides).
+bool drawn(const shell::Placement& p, Drawn& out, double wrap = 0) {
   if (!TTF_WasInit() && TTF_Init() != 0) return false;
   const artwork::EmbeddedFile* f =
       artwork::embedded_file(p.style.bold ? "fonts/Andika-Bold.ttf" : "fonts/Andika-Regular.ttf");
@@ -43,7 +45,7 @@ bool drawn(const shell::Placement& p, Drawn& out) {
                                 : p.style.align == shell::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                        : TTF_WRAPPED_ALIGN_CENTER);
   SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, p.text.c_str(), SDL_Color{0, 0, 0, 255},
-                                                  std::max(1, int(std::lround(p.w))));
+                                                  std::max(1, int(std::lround(wrap > 0 ? wrap : p.w))));
   TTF_CloseFont(font);
   if (!s) return false;
   out = Drawn{s->w, s->h, {}, {}};
@@ -172,11 +174,12 @@ bool clear_of_edges(const Drawn& d, const shell::Placement& tile, const Face& f,
 // What is wrong with how a label's text sits, one line per fault; empty when
 // it breathes: the letters within the box, clear of the box's open sides, and
 // clear of every edge of the pill or tile under them.
-std::vector<std::string> faults(const std::vector<shell::Placement>& layers, const shell::Placement& label) {
+std::vector<std::string> faults(const std::vector<shell::Placement>& layers, const shell::Placement& label,
+                                double wrap = 0) {
   std::vector<std::string> out;
   if (label.text.empty()) return out;
   Drawn d;
-  if (!drawn(label, d)) return {"cannot be drawn"};
+  if (!drawn(label, d, wrap)) return {"cannot be drawn"};
   // A few units of slack: the font's line height includes room below the letters.
   if (d.h > label.h + 6) out.push_back("runs below its box");
   if (d.w > label.w + 2) out.push_back("runs past its box");
@@ -257,9 +260,10 @@ TEST(TextFit, TheMarginCheckTellsCrowdedFromRoomy) {
 
 // A read-aloud speaker stands beside a label's words: a longer line in
 // another language would run under it.
-std::vector<std::string> speaker_faults(const std::vector<shell::Placement>& layers, const shell::Placement& label) {
+std::vector<std::string> speaker_faults(const std::vector<shell::Placement>& layers, const shell::Placement& label,
+                                        double wrap = 0) {
   Drawn d;
-  if (label.text.empty() || !drawn(label, d) || d.ink.empty()) return {};
+  if (label.text.empty() || !drawn(label, d, wrap) || d.ink.empty()) return {};
   std::vector<std::string> out;
   for (const shell::Placement& q : layers) {
     if (q.type != shell::PlacementType::Symbol || !q.name.starts_with("dengar")) continue;
@@ -285,27 +289,31 @@ TEST(TextFit, EveryLabelFitsItsBoxInEveryLanguage) {
     int checked = 0;
     for (const auto* written : timelines) {
       std::vector<shell::Placement> layers = *written;
-      for (shell::Placement& p : layers) {
+      // Other words than the artwork's: wrapped clear of the box's sides,
+      // and smaller where they would run below it, as the renderer draws them.
+      std::vector<bool> reworded(layers.size(), false);
+      for (std::size_t i = 0; i < layers.size(); ++i) {
+        shell::Placement& p = layers[i];
         if (!catalogue || (p.type != shell::PlacementType::Label && p.type != shell::PlacementType::TextBox)) continue;
         const std::string words = catalogue->translate(p.text);
-        // A label in other words that has no room is drawn smaller, as the
-        // renderer draws it, down to the smallest the art direction allows.
         if (p.type == shell::PlacementType::Label && words != p.text) {
+          reworded[i] = true;
           shell::Placement at = p;
           at.text = words;
-          auto fits = [&](double size) {
+          p.style.size = platform::size_that_fits(p, [&](double size) {
             at.style.size = size;
             Drawn d;
-            return drawn(at, d) && d.w <= at.w - 2 * platform::kTextRoom && d.h <= at.h;
-          };
-          if (!fits(p.style.size)) p.style.size = platform::size_that_fits(p, fits);
+            return drawn(at, d, at.w - 2 * platform::kTextRoom) && d.h <= at.h + platform::room_below(at);
+          });
         }
         p.text = words;
       }
-      for (const shell::Placement& p : layers) {
+      for (std::size_t i = 0; i < layers.size(); ++i) {
+        const shell::Placement& p = layers[i];
         if (p.type != shell::PlacementType::Label) continue;
-        std::vector<std::string> all = faults(layers, p);
-        for (std::string& f : speaker_faults(layers, p)) all.push_back(std::move(f));
+        const double wrap = reworded[i] ? p.w - 2 * platform::kTextRoom : 0;
+        std::vector<std::string> all = faults(layers, p, wrap);
+        for (std::string& f : speaker_faults(layers, p, wrap)) all.push_back(std::move(f));
         for (const std::string& f : all) ADD_FAILURE() << code << ": " << p.where.str() << " \"" << p.text << "\" " << f;
         ++checked;
       }
