@@ -42,7 +42,9 @@ constexpr const char* kUsage =
     "Progress is read from progress.sqlite in $DAPUR_DATA_DIR, else\n"
     "$XDG_DATA_HOME/dapur-nusantara, else ~/.local/share/dapur-nusantara; it is\n"
     "only read, never changed; with a class's database set, the results are the\n"
-    "class's, read from it (this computer's when it cannot be reached).\n";
+    "class's, read from it (this computer's when it cannot be reached).\n"
+    "$DAPUR_LANG chooses the language for a player who has not chosen one\n"
+    "(en, id).\n";
 
 // Text from outside (a name, a file name) as a line may show it: control
 // characters escaped, at most 200 bytes.
