@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/journal_store.h"
 
+#include "shell/language.h"
+
 #include <charconv>
 #include <optional>
 #include <utility>
@@ -157,9 +159,11 @@ Replayed replay(const std::vector<std::string>& records) {
   return out;
 }
 
+// The count on a line of its own: the title translates the sentence alone.
 std::string unreadable_records_notice(int records) {
-  return "Sebagian catatan permainan (" + std::to_string(records) +
-         " catatan) tidak bisa dibaca dan dilewati. Catatan itu tetap disimpan di peramban, tidak dihapus.";
+  return std::string(shell::N_("Sebagian catatan permainan tidak bisa dibaca dan dilewati. Catatan itu tetap "
+                               "disimpan di peramban, tidak dihapus. Catatan yang dilewati:")) +
+         "\n" + std::to_string(records);
 }
 
 JournalStore::JournalStore(std::vector<std::string> records, Append append, std::function<std::int64_t()> clock,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/sqlite_store.h"
 
+#include "shell/language.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdio.h>
@@ -268,10 +270,12 @@ std::filesystem::path with_suffix(const std::filesystem::path& path, const char*
 
 int schema_version() { return kSchemaVersion; }
 
+// The sentence and the file each on a line of their own: the title
+// translates the sentence alone.
 std::string unreadable_notice(const std::filesystem::path& aside) {
-  return "Catatan permainan yang lama tidak bisa dibaca, jadi permainan mulai dari awal. "
-         "File lamanya disimpan dengan nama " +
-         aside.filename().string() + " di folder " + aside.parent_path().string() + ".";
+  return std::string(shell::N_("Catatan permainan yang lama tidak bisa dibaca, jadi permainan mulai dari awal. "
+                               "File lamanya disimpan sebagai:")) +
+         "\n" + aside.string();
 }
 
 std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file, std::time_t when) {

@@ -74,7 +74,8 @@ TEST(ProgressJournal, RecordsThatCannotBeReadAreSkippedAndSaidOnce) {
   shell::ProgressBook book(again);
   const std::vector<std::string> notices = again.take_notices();
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_NE(notices[0].find("6 catatan"), std::string::npos) << notices[0];
+  // How many were skipped, on a line of its own after the sentence.
+  EXPECT_TRUE(notices[0].ends_with(":\n6")) << notices[0];
   EXPECT_TRUE(again.take_notices().empty());
   EXPECT_EQ(book.snack("bolu").quiz, (shell::GameBest{90, 3}));
   EXPECT_EQ(page.kept.size(), good) << "reading wrote nothing, and removed nothing";
