@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -113,27 +115,34 @@ void SdlSound::decode(const std::string& recording) {
     chunks_.emplace(recording, nullptr);
     return;
   }
-  decoding_.emplace(recording, std::async(std::launch::async, [f, name = recording] {
+  // The chunk is handed over before the event goes out, so that the main
+  // thread, woken by it, always finds it ready (a result that only became
+  // ready once the thread returned could miss its one event for good).
+  auto handed = std::make_shared<std::promise<Mix_Chunk*>>();
+  std::future<Mix_Chunk*> chunk = handed->get_future();
+  std::future<void> worker = std::async(std::launch::async, [f, name = recording, handed] {
     // SDL_mixer's decoders share state: one decoding at a time.
     static std::mutex one_at_a_time;
     std::unique_lock lock(one_at_a_time);
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(f->data.data(), int(f->data.size())), 1);
+    Mix_Chunk* decoded = Mix_LoadWAV_RW(SDL_RWFromConstMem(f->data.data(), int(f->data.size())), 1);
+    const std::string why = decoded ? "" : Mix_GetError();
     lock.unlock();
-    if (!chunk) std::fprintf(stderr, "dapur: cannot decode sound %s: %s\n", name.c_str(), Mix_GetError());
+    if (!decoded) std::fprintf(stderr, "dapur: cannot decode sound %s: %s\n", name.c_str(), why.c_str());
+    handed->set_value(decoded);
     SDL_Event e{};
     e.type = decoded_event_type();
     SDL_PushEvent(&e);
-    return chunk;
-  }));
+  });
+  decoding_.emplace(recording, Decoding{std::move(chunk), std::move(worker)});
 }
 
 void SdlSound::start_decoded() {
   for (auto it = decoding_.begin(); it != decoding_.end();) {
-    if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    if (it->second.chunk.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
       ++it;
       continue;
     }
-    chunks_.insert_or_assign(it->first, it->second.get());
+    chunks_.insert_or_assign(it->first, it->second.chunk.get());
     it = decoding_.erase(it);
   }
   auto waiting = std::move(undecoded_);
@@ -158,7 +167,8 @@ void SdlSound::close() {
   if (stream_) Mix_FreeMusic(stream_);
   stream_ = nullptr;
   for (auto& [name, decoding] : decoding_) {
-    if (Mix_Chunk* chunk = decoding.get()) Mix_FreeChunk(chunk);
+    decoding.worker.wait();
+    if (Mix_Chunk* chunk = decoding.chunk.get()) Mix_FreeChunk(chunk);
   }
   decoding_.clear();
   undecoded_.clear();

@@ -83,7 +83,13 @@ class SdlSound {
   void start_decoded();                 // what waited for a decoding that ended
   Mix_Music* stream_ = nullptr;  // the title tune, streamed
   std::map<std::string, Mix_Chunk*, std::less<>> chunks_;  // by recording; null: not decodable
-  std::map<std::string, std::future<Mix_Chunk*>, std::less<>> decoding_;
+  // A decoding under way: its chunk, ready before the event that says so
+  // is sent, and the thread that makes it.
+  struct Decoding {
+    std::future<Mix_Chunk*> chunk;
+    std::future<void> worker;
+  };
+  std::map<std::string, Decoding, std::less<>> decoding_;
   std::set<shell::PlaybackId> audible_;  // playing on a mixer channel
   struct Waiting {
     shell::PlaybackId id;
