@@ -36,9 +36,10 @@ mergeInto(LibraryManager.library, {
   dapur_keep: function (record) { return Module.page.keep(UTF8ToString(record)) ? 1 : 0; },
   dapur_wall_now: function () { return Date.now(); },
   dapur_utc_offset: function (at) { return -new Date(at).getTimezoneOffset(); },
-  dapur_page_language__deps: ['$stringToUTF8'],
   dapur_page_language: function (out, size) {
     const wish = (typeof navigator !== 'undefined' && navigator.language) || document.documentElement.lang || '';
-    stringToUTF8(String(wish), out, size);
+    const bytes = new TextEncoder().encode(String(wish)).slice(0, Math.max(0, size - 1));
+    HEAPU8.set(bytes, out);
+    HEAPU8[out + bytes.length] = 0;
   },
 });

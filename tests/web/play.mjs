@@ -23,6 +23,10 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+// The game's first start follows the browser's language: these tests play
+// it in its own, Indonesian, as a browser set to Indonesian does.
+const INDONESIAN = 'id-ID';
+
 const here = dirname(fileURLToPath(import.meta.url));
 const [site, drive, outArg] = process.argv.slice(2);
 if (!site || !drive) {
@@ -65,7 +69,7 @@ const browser = await chromium.launch({
   headless: true,
   args: ['--no-sandbox', '--autoplay-policy=user-gesture-required', '--use-fake-device-for-media-stream'],
 });
-const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 });
+const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1, locale: INDONESIAN });
 const page = await context.newPage();
 const errors = [];
 page.on('pageerror', (e) => errors.push(e.message));
@@ -259,7 +263,7 @@ check(errors.length === 0, 'no errors in the page', errors.join(' | '));
 // taps land through the letterbox: the first opens the sound, the next one
 // presses the games button; afterwards no control stays lit.
 {
-  const phone = await browser.newContext({ viewport: { width: 600, height: 800 }, deviceScaleFactor: 2, hasTouch: true,
+  const phone = await browser.newContext({ viewport: { width: 600, height: 800 }, deviceScaleFactor: 2, hasTouch: true, locale: INDONESIAN,
                                            isMobile: true });
   const p = await phone.newPage();
   p.on('pageerror', (e) => errors.push(e.message));
@@ -286,6 +290,24 @@ check(errors.length === 0, 'no errors in the page', errors.join(' | '));
   await phone.close();
 }
 check(errors.length === 0, 'no errors on the phone either', errors.join(' | '));
+
+// ---- a browser set to English starts the game in English ----------------------------------------
+// The title's pill names the language a tap switches to: on an English
+// title that is Indonesian, and a tap brings the Indonesian title back.
+{
+  const english = await browser.newContext({ viewport: { width: 1280, height: 720 }, locale: 'en-US' });
+  const p = await english.newPage();
+  p.on('pageerror', (e) => errors.push(e.message));
+  await p.goto(origin);
+  await p.waitForFunction(() => window.dapur && dapur.settled(), null, { timeout: 20000 });
+  const pill = () => p.evaluate(() => dapur.box('namabahasa')?.text);
+  check(await pill() === 'Bahasa Indonesia', 'an English browser starts in English', await pill());
+  const at = await p.evaluate(() => { const b = dapur.box('bahasajudul'); return dapur.toPage((b.l + b.r) / 2, (b.t + b.b) / 2); });
+  await p.mouse.click(at.x, at.y);
+  await p.waitForFunction(() => dapur.box('namabahasa')?.text === 'English', null, { timeout: 10000 }).catch(() => {});
+  check(await pill() === 'English', 'its pill switches it to Indonesian', await pill());
+  await english.close();
+}
 
 // ---- progress that lasts: the quiz won above shows its stars after a reload -----------------------
 // A second visit in the same browser: the page's storage gives back what

@@ -29,6 +29,10 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
+// The game's first start follows the browser's language: these tests play
+// it in its own, Indonesian, as a browser set to Indonesian does.
+const INDONESIAN = 'id-ID';
+
 const here = dirname(fileURLToPath(import.meta.url));
 const site = process.argv[2] ? resolve(process.argv[2]) : null;
 if (!site) {
@@ -168,7 +172,7 @@ async function starsAfterReload(page) {
 // ---- from the disk: a copy of the folder, double-clicked -----------------------------------
 {
   const dir = copyOf();
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, locale: INDONESIAN });
   const page = await newPage(context);
   const url = pathToFileURL(join(dir, 'index.html')).href;
   await page.goto(url);
@@ -204,7 +208,7 @@ async function starsAfterReload(page) {
   // A profile of its own, as a teacher's browser has (Chromium installs nothing from a private window).
   const context = await chromium.launchPersistentContext(join(scratch, 'profile'), {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args: ['--no-sandbox'],
-    viewport: { width: 1280, height: 720 },
+    viewport: { width: 1280, height: 720 }, locale: INDONESIAN,
   });
   const page = await newPage(context);
   await page.goto(server.origin);
@@ -282,7 +286,7 @@ function newVersion(dir, mark, hashOf = (bytes) => createHash('sha256').update(b
 {
   const dir = copyOf();
   const server = await serve(dir);
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, locale: INDONESIAN });
   const page = await newPage(context);
   const visit = async () => {
     await page.goto(server.origin);
@@ -339,7 +343,7 @@ const cases = [
 for (const [label, how, edit, why] of cases) {
   const dir = copyOf(edit);
   const server = how === 'served' ? await serve(dir) : null;
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, locale: INDONESIAN });
   const page = await newPage(context);
   await page.goto(server ? server.origin : pathToFileURL(join(dir, 'index.html')).href);
   await started(page);
@@ -373,7 +377,7 @@ const trivial = join(scratch, 'trivial');
     '  window.dapur = { firstFrameMs: performance.now() };\n}));\n');
 }
 async function firstFrame(origin, line) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, locale: INDONESIAN });
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
