@@ -302,8 +302,10 @@ check(errors.length === 0, 'no errors on the phone either', errors.join(' | '));
   await p.waitForFunction(() => window.dapur && dapur.settled(), null, { timeout: 20000 });
   const pill = () => p.evaluate(() => dapur.box('namabahasa')?.text);
   check(await pill() === 'Bahasa Indonesia', 'an English browser starts in English', await pill());
-  const at = await p.evaluate(() => { const b = dapur.box('bahasajudul'); return dapur.toPage((b.l + b.r) / 2, (b.t + b.b) / 2); });
-  await p.mouse.click(at.x, at.y);
+  const [x, y] = await p.evaluate(() => { const b = dapur.box('bahasajudul'); return dapur.toPage((b.l + b.r) / 2, (b.t + b.b) / 2); });
+  await p.mouse.click(x, y);  // the first tap only opens the sound
+  await p.waitForFunction(() => dapur.soundOpen(), null, { timeout: 10000 }).catch(() => {});
+  await p.mouse.click(x, y);
   await p.waitForFunction(() => dapur.box('namabahasa')?.text === 'English', null, { timeout: 10000 }).catch(() => {});
   check(await pill() === 'English', 'its pill switches it to Indonesian', await pill());
   await english.close();
