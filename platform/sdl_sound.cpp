@@ -82,6 +82,8 @@ bool SdlSound::start(std::string& why) {
     g_streaming = 0;
     if (const artwork::EmbeddedFile* f = artwork::embedded_file("sounds/" + std::string(kStreamed) + ".ogg"))
       stream_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(f->data.data(), int(f->data.size())), 1);
+    if (!stream_)  // it is decoded whole instead, as the other sounds are
+      std::fprintf(stderr, "dapur: cannot stream the title tune: %s\n", Mix_GetError());
     Mix_VolumeMusic(loudness(shell::SoundKind::Music));
     Mix_HookMusicFinished(stream_finished);
   }
@@ -96,9 +98,11 @@ bool SdlSound::open_device(std::string& why) {
   if (g_sound_open.exchange(true)) return why = "the sound is open already", false;
   for (auto& playback : g_on_channel) playback = 0;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
-    why = Mix_GetError();
+    // Every sound is Ogg Vorbis: without its decoder nothing could play,
+    // and the game goes on silently with one line that says why.
+    if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) why = std::string("no Ogg Vorbis decoder: ") + Mix_GetError();
+    else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    else why = Mix_GetError();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   } else {
