@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <limits>
 
 namespace shell {
 
@@ -49,13 +50,20 @@ class PluralRule {
   bool eat(std::string_view op) {
     skip();
     if (s_.substr(at_, op.size()) != op) return false;
-    // "<" is not the start of "<=", nor "!" of "!=", nor "=" alone anything.
+    // "<" is not the start of "<=", nor "!" of "!=".
     if ((op == "<" || op == ">" || op == "!") && at_ + 1 < s_.size() && s_[at_ + 1] == '=') return false;
-    if ((op == "|" || op == "&") && at_ + 1 < s_.size() && s_[at_ + 1] == op[0]) return false;
     at_ += op.size();
     return true;
   }
+  // A rule nested deeper than any language needs, or whose numbers
+  // overflow, is no rule.
+  static constexpr int kDeepest = 64;
   long ternary() {
+    if (++depth_ > kDeepest) return bad_ = true, 0;
+    struct Leave {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{depth_};
     long c = either();
     if (!eat("?")) return c;
     long a = ternary();
@@ -94,8 +102,8 @@ class PluralRule {
   long sum() {
     long v = product();
     for (;;) {
-      if (eat("+")) v += product();
-      else if (eat("-")) v -= product();
+      if (eat("+")) bad_ |= __builtin_add_overflow(v, product(), &v);
+      else if (eat("-")) bad_ |= __builtin_sub_overflow(v, product(), &v);
       else return v;
     }
   }
@@ -105,14 +113,23 @@ class PluralRule {
       char op = eat("*") ? '*' : eat("/") ? '/' : eat("%") ? '%' : 0;
       if (!op) return v;
       long d = unary();
-      if (op == '*') v *= d;
+      if (op == '*') bad_ |= __builtin_mul_overflow(v, d, &v);
       else if (d == 0) bad_ = true, v = 0;
+      else if (d == -1 && v == std::numeric_limits<long>::min()) bad_ = true, v = 0;
       else v = op == '/' ? v / d : v % d;
     }
   }
   long unary() {
+    if (++depth_ > kDeepest) return bad_ = true, 0;
+    struct Leave {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{depth_};
     if (eat("!")) return !unary();
-    if (eat("-")) return -unary();
+    if (eat("-")) {
+      long v = unary();
+      return v == std::numeric_limits<long>::min() ? (bad_ = true, 0) : -v;
+    }
     if (eat("(")) {
       long v = ternary();
       if (!eat(")")) bad_ = true;
@@ -133,6 +150,7 @@ class PluralRule {
   std::string_view s_;
   long n_;
   std::size_t at_ = 0;
+  int depth_ = 0;
   bool bad_ = false;
 };
 

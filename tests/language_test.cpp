@@ -139,8 +139,12 @@ TEST(Catalogue, PluralRulesPickTheirForms) {
   };
   for (const Case& c : cases) EXPECT_EQ(shell::plural_form(c.rule, c.n), c.form) << c.rule << " n=" << c.n;
   for (const char* bad : {"nplurals=2; plural=n/0;", "nplurals=2; plural=(n != 1;", "nplurals=2; plural=n;",
-                          "plural=(n != 1);", "nplurals=2; plural=n ? 1;", "nplurals=2; plural=x;"})
+                          "plural=(n != 1);", "nplurals=2; plural=n ? 1;", "nplurals=2; plural=x;",
+                          "nplurals=2; plural=999999999*999999999*999999999*n > 0;"})
     EXPECT_FALSE(shell::plural_form(bad, 5)) << bad;
+  // Brackets deeper than any language's rule: refused, not followed down.
+  const std::string deep = "nplurals=2; plural=" + std::string(10000, '(') + "n != 1" + std::string(10000, ')') + ";";
+  EXPECT_FALSE(shell::plural_form(deep, 5));
 }
 
 TEST(Catalogue, WordsAreFilledInAndLinesTranslatedAlone) {
