@@ -18,6 +18,7 @@
 #include "platform/command_line.h"
 #include "platform/machine_probes.h"
 #include "platform/sdl_platform.h"
+#include "platform/title_pictures.h"
 #include "platform/window_desk.h"
 #include "progress/postgres_store.h"
 #include "shell/game.h"
@@ -73,9 +74,14 @@ int main(int argc, char* argv[]) {
     Loaded loaded{artwork::load_built_in(), {}, {}};
     if (auto title = loaded.library.scenes.global_number("menu", 1)) {
       loaded.title_keys = platform::Renderer::screen_pictures(loaded.library, *title, 1.0);
-      const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 7u) - 1;
-      for (SDL_Surface* picture : platform::Renderer::rasterise_all(loaded.title_keys, threads))
-        loaded.title_pictures.push_back(platform::Renderer::pack(picture));
+      // Made when the game was built, for this very artwork; else made now.
+      if (auto built = platform::read_title_pictures(platform::built_in_title_pictures(), loaded.title_keys)) {
+        loaded.title_pictures = std::move(*built);
+      } else {
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 7u) - 1;
+        for (SDL_Surface* picture : platform::Renderer::rasterise_all(loaded.title_keys, threads))
+          loaded.title_pictures.push_back(platform::Renderer::pack(picture));
+      }
     }
     return loaded;
   });
