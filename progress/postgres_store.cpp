@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "progress/postgres_store.h"
 
-#include "shell/language.h"
-
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <utility>
 
+#include "progress/libpq.h"
 #include "progress/sqlite_store.h"
+#include "shell/language.h"
 
 namespace progress {
 
@@ -88,13 +86,13 @@ std::string trimmed(std::string text) {
 // The password the string carries, if any (libpq's own reading of it).
 std::string password_in(const std::string& conninfo) {
   char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
-  PQfreemem(error);
+  PQconninfoOption* options = pq::conninfo_parse(conninfo.c_str(), &error);
+  pq::freemem(error);
   std::string out;
   if (!options) return out;
   for (PQconninfoOption* o = options; o->keyword; ++o)
     if (std::strcmp(o->keyword, "password") == 0 && o->val) out = o->val;
-  PQconninfoFree(options);
+  pq::conninfo_free(options);
   return out;
 }
 
@@ -120,35 +118,35 @@ pg_conn* connect_to(const std::string& conninfo, std::chrono::milliseconds timeo
   const char* keywords[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
                             "keepalives_count", "tcp_user_timeout", "application_name", "dbname", nullptr};
   const char* values[] = {seconds.c_str(), "1", "5", "2", "3", "10000", "dapur-nusantara", conninfo.c_str(), nullptr};
-  return PQconnectdbParams(keywords, values, 1);
+  return pq::connectdb_params(keywords, values, 1);
 }
 
 struct Result {
   PGresult* r = nullptr;
   explicit Result(PGresult* result) : r(result) {}
-  ~Result() { PQclear(r); }
+  ~Result() { pq::clear(r); }
   Result(const Result&) = delete;
   Result& operator=(const Result&) = delete;
   bool ok() const {
-    ExecStatusType s = PQresultStatus(r);
+    ExecStatusType s = pq::result_status(r);
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
   }
-  int rows() const { return PQntuples(r); }
-  std::string text(int row, int column) const { return PQgetvalue(r, row, column); }
-  std::int64_t number(int row, int column) const { return std::strtoll(PQgetvalue(r, row, column), nullptr, 10); }
+  int rows() const { return pq::ntuples(r); }
+  std::string text(int row, int column) const { return pq::getvalue(r, row, column); }
+  std::int64_t number(int row, int column) const { return std::strtoll(pq::getvalue(r, row, column), nullptr, 10); }
   // The row itself was refused (a constraint, a value out of range), not the connection.
   bool refused_row() const {
-    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    const char* state = pq::result_error_field(r, PG_DIAG_SQLSTATE);
     return state && (std::strncmp(state, "22", 2) == 0 || std::strncmp(state, "23", 2) == 0);
   }
 };
 
-Result exec(pg_conn* conn, const char* sql) { return Result(PQexec(conn, sql)); }
+Result exec(pg_conn* conn, const char* sql) { return Result(pq::exec(conn, sql)); }
 
 Result exec(pg_conn* conn, const char* sql, const std::vector<std::string>& params) {
   std::vector<const char*> values;
   for (const std::string& p : params) values.push_back(p.c_str());
-  return Result(PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+  return Result(pq::exec_params(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
 }
 
 constexpr const char* kAttemptColumns =
@@ -242,12 +240,12 @@ int server_schema_version() { return kServerSchemaVersion; }
 std::string migrate_database(const std::string& conninfo, int& version_after) {
   const std::string secret = password_in(conninfo);
   auto why = [&](const std::string& what, pg_conn* conn) {
-    return replaced_all(what + ": " + first_line(PQerrorMessage(conn)), secret);
+    return replaced_all(what + ": " + first_line(pq::error_message(conn)), secret);
   };
   pg_conn* conn = connect_to(conninfo, std::chrono::seconds(10));
-  if (PQstatus(conn) != CONNECTION_OK) {
+  if (pq::status(conn) != CONNECTION_OK) {
     std::string out = why("cannot connect to " + redacted(conninfo), conn);
-    PQfinish(conn);
+    pq::finish(conn);
     return out;
   }
   std::string error;
@@ -274,7 +272,7 @@ std::string migrate_database(const std::string& conninfo, int& version_after) {
   }
   step("COMMIT", "cannot commit");
   if (!error.empty()) exec(conn, "ROLLBACK");
-  PQfinish(conn);
+  pq::finish(conn);
   version_after = version;
   return error;
 }
@@ -328,7 +326,7 @@ std::string PostgresStore::shown(std::string message) const { return replaced_al
 bool PostgresStore::connect() {
   disconnect();
   conn_ = connect_to(conninfo_, options_.connect_timeout);
-  if (PQstatus(conn_) != CONNECTION_OK) {
+  if (pq::status(conn_) != CONNECTION_OK) {
     disconnect();
     return false;
   }
@@ -353,7 +351,7 @@ bool PostgresStore::connect() {
 }
 
 void PostgresStore::disconnect() {
-  if (conn_) PQfinish(conn_);
+  if (conn_) pq::finish(conn_);
   conn_ = nullptr;
 }
 
@@ -386,7 +384,7 @@ bool PostgresStore::send_unsent() {
                     "ON CONFLICT (id) DO NOTHING",
                     {p.id, p.name, p.picture, std::to_string(p.created_at)});
     if (r.ok()) on_server_players_.insert(p.id);
-    else if (r.refused_row() && PQstatus(conn_) == CONNECTION_OK) refused(p.id);
+    else if (r.refused_row() && pq::status(conn_) == CONNECTION_OK) refused(p.id);
     else return false;
   }
   for (const shell::AttemptRecord& a : local.attempts) {
@@ -400,7 +398,7 @@ bool PostgresStore::send_unsent() {
                      std::to_string(a.score), std::to_string(a.stars), std::to_string(a.wrong_taps),
                      std::to_string(a.seconds_left), std::to_string(a.started_at), std::to_string(a.ended_at), a.id});
     if (r.ok()) on_server_attempts_.insert(a.id);
-    else if (r.refused_row() && PQstatus(conn_) == CONNECTION_OK) refused(a.id);
+    else if (r.refused_row() && pq::status(conn_) == CONNECTION_OK) refused(a.id);
     else return false;
   }
   return true;
