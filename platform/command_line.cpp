@@ -16,6 +16,7 @@
 #include "progress/data_folder.h"
 #include "progress/postgres_store.h"
 #include "progress/sqlite_store.h"
+#include "reports/pages.h"
 #include "reports/reports.h"
 
 namespace platform {
@@ -150,7 +151,7 @@ int print_recipe(const shell::Library& library, const std::string& snack, const 
   if (!library.snack(snack))
     return fail("no snack is called '" + shown(snack) + "'; the snacks are " + snack_names(library));
   std::string error;
-  if (!reports::recipe_pdf(library, snack, file, error)) return fail(shown(error));
+  if (!reports::pages::recipe_pdf(library, snack, file, error)) return fail(shown(error));
   return 0;
 }
 
@@ -174,7 +175,7 @@ int print_certificate(const shell::Library& library, const std::string& name, co
   reports::CertificateFacts facts = reports::certificate_facts(progress, library, found[0]->id, local_offset_minutes);
   if (facts.dishes.empty()) return fail("'" + shown(name) + "' has not cooked a dish yet");
   std::string error;
-  if (!reports::certificate_pdf(*found[0], facts.dishes, facts.date, file, error)) return fail(shown(error));
+  if (!reports::pages::certificate_pdf(*found[0], facts.dishes, facts.date, file, error)) return fail(shown(error));
   return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/window_desk.h"
 
 #include "progress/data_folder.h"
+#include "reports/pages.h"
 #include "reports/reports.h"
 
 namespace platform {
@@ -58,7 +59,7 @@ std::string WindowDesk::print_recipe(std::string_view snack) {
   if (!folder_) return kNoFolder;
   const std::filesystem::path file = fresh_name("resep-" + std::string(snack), "pdf");
   std::string error;
-  if (!reports::recipe_pdf(library_, snack, file, error)) return not_saved(error);
+  if (!reports::pages::recipe_pdf(library_, snack, file, error)) return not_saved(error);
   return saved_in(file);
 }
 
@@ -74,7 +75,7 @@ std::string WindowDesk::print_certificate(std::string_view player_id) {
       reports::certificate_facts(progress, library_, player_id, progress::local_utc_offset_minutes);
   const std::filesystem::path file = fresh_name("sertifikat-" + file_stem(*player), "pdf");
   std::string error;
-  if (!reports::certificate_pdf(*player, facts.dishes, facts.date, file, error)) return not_saved(error);
+  if (!reports::pages::certificate_pdf(*player, facts.dishes, facts.date, file, error)) return not_saved(error);
   return saved_in(file);
 }
 
