@@ -2,6 +2,7 @@
 #include "artwork/built_in.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +11,11 @@ extern "C" {
 extern const char dapur_built_in_pack[];
 extern const char dapur_built_in_pack_end[];
 }
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace artwork {
 
@@ -21,7 +27,20 @@ shell::Library load_built_in() {
   std::string error;
   std::optional<Pack> pack = read_pack(built_in_pack(), error);
   if (!pack) throw std::runtime_error("the built-in artwork pack does not read: " + error);
+  release_pages(built_in_pack());
   return std::move(pack->library);
+}
+
+void release_pages(std::string_view built_in_bytes) {
+#if defined(__linux__)
+  // Only the whole pages inside the bytes: their neighbours may be in use.
+  const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from = (std::uintptr_t(built_in_bytes.data()) + page - 1) / page * page;
+  const std::uintptr_t to = (std::uintptr_t(built_in_bytes.data()) + built_in_bytes.size()) / page * page;
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+  (void)built_in_bytes;
+#endif
 }
 
 }  // namespace artwork

@@ -77,6 +77,7 @@ int main(int argc, char* argv[]) {
       // Made when the game was built, for this very artwork; else made now.
       if (auto built = platform::read_title_pictures(platform::built_in_title_pictures(), loaded.title_keys)) {
         loaded.title_pictures = std::move(*built);
+        artwork::release_pages(platform::built_in_title_pictures());
       } else {
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 7u) - 1;
         for (SDL_Surface* picture : platform::Renderer::rasterise_all(loaded.title_keys, threads))
