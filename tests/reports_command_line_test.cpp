@@ -55,16 +55,7 @@ class CommandLine : public ::testing::Test {
     store.add_player({"p-dmitri", "Дмитрий", "pemain_rusa", kDay});
     auto add = [&](const char* player, const char* snack, shell::GameKind g, shell::Outcome o, int score, int stars,
                    std::int64_t start, std::int64_t end) {
-      shell::AttemptRecord a;
-      a.player_id = player;
-      a.snack = snack;
-      a.game = g;
-      a.outcome = o;
-      a.score = score;
-      a.stars = stars;
-      a.started_at = kDay + start;
-      a.ended_at = kDay + end;
-      store.add_attempt(a);
+      store.add_attempt(reports_test::finished_game(player, snack, g, o, score, stars, kDay + start, kDay + end));
     };
     add("p-ani", "lumpia", shell::GameKind::Quiz, shell::Outcome::Won, 60, 3, 36000000, 36045500);
     add("p-ani", "lumpia", shell::GameKind::Kitchen, shell::Outcome::Won, 90, 2, 36100000, 36190000);

@@ -20,19 +20,7 @@ using shell::PlayerCard;
 
 constexpr std::int64_t kDay = 1798934400000;  // 2027-01-03 00:00:00 UTC
 
-AttemptRecord attempt(const std::string& player, const std::string& snack, GameKind game, Outcome outcome, int score,
-                      int stars, std::int64_t started, std::int64_t ended) {
-  AttemptRecord a;
-  a.player_id = player;
-  a.snack = snack;
-  a.game = game;
-  a.outcome = outcome;
-  a.score = score;
-  a.stars = stars;
-  a.started_at = started;
-  a.ended_at = ended;
-  return a;
-}
+using reports_test::finished_game;
 
 TEST(ResultsCsv, FromARealProgressFileEveryGameReadsBackAsItWasPlayed) {
   reports_test::Scratch scratch;
@@ -43,13 +31,13 @@ TEST(ResultsCsv, FromARealProgressFileEveryGameReadsBackAsItWasPlayed) {
     store.add_player({"p-budi", budi, "pemain_kucing", kDay});
     store.add_player({"p-siti", siti, "pemain_gajah", kDay});
     // 10:15:00.250 to 10:15:42.999 local at +07:00: 42 whole seconds.
-    store.add_attempt(attempt("p-budi", "lumpia", GameKind::Quiz, Outcome::Won, 60, 3, kDay + 11700250,
+    store.add_attempt(finished_game("p-budi", "lumpia", GameKind::Quiz, Outcome::Won, 60, 3, kDay + 11700250,
                               kDay + 11742999));
-    store.add_attempt(attempt("p-siti", "bolu", GameKind::Kitchen, Outcome::TimedOut, -5, 0, kDay + 20000000,
+    store.add_attempt(finished_game("p-siti", "bolu", GameKind::Kitchen, Outcome::TimedOut, -5, 0, kDay + 20000000,
                               kDay + 20100000));
-    store.add_attempt(attempt("p-budi", "klepon", GameKind::Kitchen, Outcome::Left, 30, 0, kDay + 86400000,
+    store.add_attempt(finished_game("p-budi", "klepon", GameKind::Kitchen, Outcome::Left, 30, 0, kDay + 86400000,
                               kDay + 86461000));
-    store.add_attempt(attempt("p-siti", "getuk", GameKind::Quiz, Outcome::Won, 40, 1, kDay + 90000000,
+    store.add_attempt(finished_game("p-siti", "getuk", GameKind::Quiz, Outcome::Won, 40, 1, kDay + 90000000,
                               kDay + 90050000));
     store.flush();
   }
@@ -129,11 +117,11 @@ TEST(ResultsCsv, TimesAreIso8601AtTheOffsetGiven) {
 TEST(ResultsCsv, SecondsAreWholeAndNeverNegative) {
   shell::ProgressSnapshot s;
   s.players.push_back({"p", "Ani", "pemain_kucing", 0});
-  s.attempts.push_back(attempt("p", "cucur", GameKind::Quiz, Outcome::Won, 10, 1, kDay, kDay + 61999));
-  s.attempts.push_back(attempt("p", "cucur", GameKind::Quiz, Outcome::Won, 10, 1, kDay, kDay + 999));
-  s.attempts.push_back(attempt("p", "cucur", GameKind::Quiz, Outcome::Left, 0, 0, kDay + 5000, kDay));  // clock set back
+  s.attempts.push_back(finished_game("p", "cucur", GameKind::Quiz, Outcome::Won, 10, 1, kDay, kDay + 61999));
+  s.attempts.push_back(finished_game("p", "cucur", GameKind::Quiz, Outcome::Won, 10, 1, kDay, kDay + 999));
+  s.attempts.push_back(finished_game("p", "cucur", GameKind::Quiz, Outcome::Left, 0, 0, kDay + 5000, kDay));  // clock set back
   // A game of a player the record does not have keeps its row, unnamed.
-  s.attempts.push_back(attempt("gone", "onde", GameKind::Kitchen, Outcome::Won, 80, 2, kDay, kDay + 100000));
+  s.attempts.push_back(finished_game("gone", "onde", GameKind::Kitchen, Outcome::Won, 80, 2, kDay, kDay + 100000));
   std::ostringstream csv;
   reports::write_results_csv(s, shell::Library{}, csv, nullptr);
   const auto rows = parse_csv(csv.str());

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/progress.h"
 #include "tests/scratch.h"
 
 extern char** environ;
@@ -30,6 +31,23 @@ namespace fs = std::filesystem;
 struct Scratch : test_support::Scratch {
   Scratch() : test_support::Scratch("dapur-reports") {}
 };
+
+// A finished game as the results list it: who, which game, how it ended
+// and when.
+inline shell::AttemptRecord finished_game(const std::string& player, const std::string& snack, shell::GameKind game,
+                                          shell::Outcome outcome, int score, int stars, std::int64_t started,
+                                          std::int64_t ended) {
+  shell::AttemptRecord a;
+  a.player_id = player;
+  a.snack = snack;
+  a.game = game;
+  a.outcome = outcome;
+  a.score = score;
+  a.stars = stars;
+  a.started_at = started;
+  a.ended_at = ended;
+  return a;
+}
 
 inline std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
