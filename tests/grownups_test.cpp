@@ -187,14 +187,7 @@ int answer_to(const std::string& question) {
   return number(question.substr(0, kali)) * number(question.substr(kali + 6));
 }
 
-struct Corner : ::testing::Test {
-  shell::MemoryStore store;
-  play::Session game{play::library(), store};
-  shell::ProgressBook& book() { return game.driver.game().progress(); }
-  std::string ask(const std::string& c) { return game.ask(c); }
-  std::string text(const std::string& name) { return play::text_of(game, name); }
-  int frame(const std::string& name) { return play::frame_of(game, name); }
-  std::string where() { return play::where(game); }
+struct Corner : play::StoredGame {
   // Through the title's key and the gate, tapping the answer's two digits.
   void open_corner() {
     ask("goto menu/1");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "artwork/loader.h"
+#include "shell/progress.h"
 #include "shell/scene_table.h"
 #include "shell/snacks.h"
 #include "tools/drive/driver.h"
@@ -159,6 +160,18 @@ inline int frame_of(Session& game, const std::string& clip) {
   auto f = g.find(" frame=");
   return f == std::string::npos ? -1 : std::stoi(g.substr(f + 7));
 }
+
+// A game whose progress is kept in memory the test can look into, with the
+// questions the progress screens' tests ask of it.
+struct StoredGame : ::testing::Test {
+  shell::MemoryStore store;
+  Session game{library(), store};
+  shell::ProgressBook& book() { return game.driver.game().progress(); }
+  std::string ask(const std::string& c) { return game.ask(c); }
+  std::string text(const std::string& name) { return text_of(game, name); }
+  int frame(const std::string& name) { return frame_of(game, name); }
+  std::string where() { return play::where(game); }
+};
 
 // Every control shown is big enough for a child's finger, and is what a
 // tap on its middle finds.

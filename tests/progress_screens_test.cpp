@@ -16,13 +16,7 @@ namespace {
 using shell::GameKind;
 using shell::Outcome;
 
-struct ProgressScreens : ::testing::Test {
-  shell::MemoryStore store;
-  play::Session game{play::library(), store};
-  shell::ProgressBook& book() { return game.driver.game().progress(); }
-  std::string ask(const std::string& c) { return game.ask(c); }
-  std::string text(const std::string& name) { return play::text_of(game, name); }
-  int frame(const std::string& name) { return play::frame_of(game, name); }
+struct ProgressScreens : play::StoredGame {
   void cook(const std::string& snack, int wrong_taps = 0) {
     book().record({snack, GameKind::Kitchen, Outcome::Won, 100, wrong_taps, 60, 100});
   }
