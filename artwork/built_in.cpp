@@ -12,10 +12,6 @@ extern const char dapur_built_in_pack[];
 extern const char dapur_built_in_pack_end[];
 }
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace artwork {
 
@@ -29,18 +25,6 @@ shell::Library load_built_in() {
   if (!pack) throw std::runtime_error("the built-in artwork pack does not read: " + error);
   release_pages(built_in_pack());
   return std::move(pack->library);
-}
-
-void release_pages(std::string_view built_in_bytes) {
-#if defined(__linux__)
-  // Only the whole pages inside the bytes: their neighbours may be in use.
-  const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-  const std::uintptr_t from = (std::uintptr_t(built_in_bytes.data()) + page - 1) / page * page;
-  const std::uintptr_t to = (std::uintptr_t(built_in_bytes.data()) + built_in_bytes.size()) / page * page;
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-#else
-  (void)built_in_bytes;
-#endif
 }
 
 }  // namespace artwork

@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "artwork/embedded.h"
 #include "artwork/pack.h"
 #include "shell/artwork.h"
 
@@ -17,12 +18,7 @@ std::string_view built_in_pack();
 
 // The Library from the built-in pack; throws std::runtime_error if the pack
 // does not read (a build that skipped the pack's own check). The pack's
-// pages are given back once it is read (release_pages).
+// pages are given back once it is read (release_pages, artwork/embedded.h).
 shell::Library load_built_in();
-
-// Bytes built into the program that were read once and copied: their pages
-// go back to the system, so they no longer count as the program's memory.
-// Should they be read again, they come back from the program's file.
-void release_pages(std::string_view built_in_bytes);
 
 }  // namespace artwork

@@ -19,12 +19,13 @@ bool Renderer::Item::operator==(const Item& o) const {
   if (geometry.size() != o.geometry.size() ||
       !std::equal(geometry.begin(), geometry.end(), o.geometry.begin(), same_vertex))
     return false;
-  return texture == o.texture && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h &&
+  return source == o.source && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h &&
          angle == o.angle && smooth == o.smooth && look.hover == o.look.hover && look.pressed == o.look.pressed &&
          look.opacity == o.look.opacity;
 }
 
-void Renderer::draw_texture(SDL_Texture* t, const shell::Rect& r, Look look, double angle, bool smooth) {
+void Renderer::draw_texture(SDL_Texture* t, std::uint64_t source, const shell::Rect& r, Look look, double angle,
+                            bool smooth) {
   if (!t) return;
   SDL_FRect dst{float(ox_ + r.l * scale_), float(oy_ + r.t * scale_),
                 float((r.r - r.l) * scale_), float((r.b - r.t) * scale_)};
@@ -40,7 +41,7 @@ void Renderer::draw_texture(SDL_Texture* t, const shell::Rect& r, Look look, dou
   const double cx = dst.x + dst.w / 2.0, cy = dst.y + dst.h / 2.0;
   const int l = int(std::floor(cx - hw)) - 2, t_ = int(std::floor(cy - hh)) - 2;
   const int rr = int(std::ceil(cx + hw)) + 2, b = int(std::ceil(cy + hh)) + 2;
-  items_.push_back({t, dst, angle, smooth, look, SDL_Rect{l, t_, rr - l, b - t_}});
+  items_.push_back({t, source, dst, angle, smooth, look, SDL_Rect{l, t_, rr - l, b - t_}});
 }
 
 void Renderer::emit(const Item& item) {
@@ -162,8 +163,8 @@ void Renderer::picture(const shell::Placement& p, int w, int h, const shell::Rec
     w = raster_w(p, raster_scale());
     h = raster_h(p, raster_scale());
   }
-  SDL_Texture* t = picture(p.ref, w, h, &stood_in);
-  draw_texture(t, r, look, angle, (smooth || limited) && !stood_in);
+  const auto [t, source] = picture(p.ref, w, h, &stood_in);
+  draw_texture(t, source, r, look, angle, (smooth || limited) && !stood_in);
 }
 
 // ---- overlays --------------------------------------------------------------------
@@ -192,7 +193,7 @@ void Renderer::fill_ring(const shell::Rect& r, double radius, double width, SDL_
   shell::Rect outer{r.l - width, r.t - width, r.r + width, r.b + width};
   std::vector<SDL_FPoint> in = rounded_outline(r, radius, scale_, ox_, oy_);
   std::vector<SDL_FPoint> out = rounded_outline(outer, radius + width, scale_, ox_, oy_);
-  Item ring{nullptr, {}, 0, false, {}, {}, {}};
+  Item ring{nullptr, 0, {}, 0, false, {}, {}, {}};
   for (std::size_t i = 0; i < in.size(); ++i) {
     std::size_t j = (i + 1) % in.size();
     for (const SDL_FPoint& p : {in[i], out[i], out[j], in[i], out[j], in[j]})

@@ -38,6 +38,7 @@ long long Renderer::prepared_picture_bytes() const {
 long long Renderer::resident_picture_bytes() const {
   long long bytes = picture_bytes_;
   for (const auto& [key, p] : packed_) bytes += (long long)p.bytes.size();
+  for (const auto& [key, t] : pictures_) bytes += (long long)t.packed.bytes.size();
   return bytes;
 }
 
@@ -95,12 +96,13 @@ bool Renderer::make_packed(const PictureKey& key) {
   auto it = packed_.find(key);
   if (it == packed_.end()) return false;
   SDL_Texture* texture = unpack(it->second);
+  Packed packed = std::move(it->second);
   packed_.erase(it);
-  keep_picture(key, texture);
+  keep_picture(key, texture, std::move(packed));
   return true;
 }
 
-SDL_Texture* Renderer::stand_in(const std::string& name) {
+const Renderer::PictureTexture* Renderer::stand_in(const std::string& name) {
   PictureTexture* best = nullptr;
   for (auto it = pictures_.lower_bound(std::make_tuple(name, 0, 0));
        it != pictures_.end() && std::get<0>(it->first) == name; ++it)
@@ -108,39 +110,54 @@ SDL_Texture* Renderer::stand_in(const std::string& name) {
       best = &it->second;
   if (!best) return nullptr;
   best->used = draws_;
-  return best->texture;
+  return best;
 }
 
-SDL_Texture* Renderer::picture(const std::string& name, int w, int h, bool* stood_in) {
+std::pair<SDL_Texture*, std::uint64_t> Renderer::picture(const std::string& name, int w, int h, bool* stood_in) {
   auto key = std::make_tuple(name, w, h);
   auto it = pictures_.find(key);
   if (it == pictures_.end()) {
-    if (SDL_Texture* t = stand_in(name)) {  // its own is on its way
+    if (const PictureTexture* t = stand_in(name)) {  // its own is on its way
       if (stood_in) *stood_in = true;
       scaled_stand_ins_ = true;
-      return t;
+      return {t->texture, t->id};
     }
-    SDL_Texture* texture = nullptr;
     ++pictures_made_;
-    if (SDL_Surface* s = rasterise_all({key}, 1).front()) {
-      texture = SDL_CreateTextureFromSurface(sdl_, s);
-      SDL_FreeSurface(s);
-    }
-    it = keep_picture(key, texture);
+    keep_rasterised(key, rasterise_all({key}, 1).front());
+    it = pictures_.find(key);
   }
   it->second.used = draws_;
-  return it->second.texture;
+  return {it->second.texture, it->second.id};
 }
 
 std::map<Renderer::PictureKey, Renderer::PictureTexture>::iterator Renderer::keep_picture(const PictureKey& key,
-                                                                                           SDL_Texture* texture) {
+                                                                                           SDL_Texture* texture,
+                                                                                           Packed packed) {
   const long long bytes = texture_bytes(texture);
   if (auto old = pictures_.find(key); old != pictures_.end()) {
     picture_bytes_ -= old->second.bytes;
     discard(old->second.texture);
   }
   picture_bytes_ += bytes;
-  return pictures_.insert_or_assign(key, PictureTexture{texture, bytes, draws_, raster_scale()}).first;
+  const std::uint64_t id = packed.id ? packed.id : ++next_source_;
+  return pictures_
+      .insert_or_assign(key, PictureTexture{texture, id, bytes, draws_, raster_scale(), std::move(packed)})
+      .first;
+}
+
+void Renderer::keep_rasterised(const PictureKey& key, SDL_Surface* surface) {
+  SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(sdl_, surface) : nullptr;
+  keep_picture(key, texture, Packed{});
+  if (!texture) {
+    if (surface) SDL_FreeSurface(surface);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    to_pack_.emplace_back(key, surface);
+  }
+  start_workers();
+  work_cv_.notify_one();
 }
 
 void Renderer::find_missing(const shell::Element& e, std::vector<PictureKey>& missing) const {
@@ -185,11 +202,7 @@ void Renderer::rasterise_missing(const shell::Stage& stage) {
   // On every core: a screen reached before its pictures were made ahead
   // waits for them, and its frame is what a child sees next.
   std::vector<SDL_Surface*> surfaces = rasterise_all(missing, std::max(1u, std::thread::hardware_concurrency()));
-  for (size_t i = 0; i < missing.size(); ++i) {
-    SDL_Texture* texture = surfaces[i] ? SDL_CreateTextureFromSurface(sdl_, surfaces[i]) : nullptr;
-    if (surfaces[i]) SDL_FreeSurface(surfaces[i]);
-    keep_picture(missing[i], texture);
-  }
+  for (size_t i = 0; i < missing.size(); ++i) keep_rasterised(missing[i], surfaces[i]);
 }
 
 }  // namespace platform

@@ -66,13 +66,27 @@ void Renderer::stop_workers() {
   for (std::thread& t : workers_) t.join();
   workers_.clear();
   done_.clear();
+  for (auto& [key, surface] : to_pack_) SDL_FreeSurface(surface);
+  to_pack_.clear();
 }
 
 void Renderer::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_cv_.wait(lock, [this] { return stopping_ || !urgent_.empty() || !ahead_.empty(); });
+    work_cv_.wait(lock, [this] { return stopping_ || !urgent_.empty() || !ahead_.empty() || !to_pack_.empty(); });
     if (stopping_) return;
+    if (urgent_.empty() && !to_pack_.empty()) {  // a shown picture's pixels, packed for rest()
+      auto [key, surface] = to_pack_.front();
+      to_pack_.pop_front();
+      ++packing_;
+      lock.unlock();
+      Packed packed = pack(surface);
+      lock.lock();
+      --packing_;
+      done_.push_back({std::move(key), std::move(packed)});
+      done_cv_.notify_all();
+      continue;
+    }
     const bool urgent = !urgent_.empty();
     std::deque<PictureKey>& queue = urgent ? urgent_ : ahead_;
     PictureKey key = std::move(queue.front());
@@ -134,9 +148,13 @@ bool Renderer::adopt_prepared(const std::vector<PictureKey>* only) {
       done_.erase(split, done_.end());
     }
   }
-  // Kept packed until a draw needs them (rasterise_missing()).
+  // Kept packed until a draw needs them (rasterise_missing()); a picture
+  // shown already keeps its packed copy beside its texture, for rest().
   for (Prepared& p : ready) {
-    if (pictures_.count(p.key)) continue;
+    if (auto shown = pictures_.find(p.key); shown != pictures_.end()) {
+      if (shown->second.packed.bytes.empty() && shown->second.texture) shown->second.packed = std::move(p.packed);
+      continue;
+    }
     packed_.insert_or_assign(std::move(p.key), std::move(p.packed));
   }
   return !ready.empty();
@@ -156,7 +174,7 @@ void Renderer::take_pictures(const std::vector<PictureKey>& keys, std::vector<Pa
 void Renderer::finish_preparing() {
   {
     std::unique_lock lock(mutex_);
-    done_cv_.wait(lock, [this] { return in_flight_.empty() && urgent_.empty() && ahead_.empty(); });
+    done_cv_.wait(lock, [this] { return in_flight_.empty() && urgent_.empty() && ahead_.empty() && to_pack_.empty() && packing_ == 0; });
   }
   adopt_prepared();
 }

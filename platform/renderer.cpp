@@ -107,6 +107,31 @@ void Renderer::trim_cache() {
   }
 }
 
+long long Renderer::rest() {
+  adopt_prepared();
+  long long freed = 0;
+  for (auto it = pictures_.begin(); it != pictures_.end();) {
+    PictureTexture& t = it->second;
+    // A picture of another scale stands in only until its own is made: it
+    // has nothing to come back for.
+    const bool other_scale = t.scale != raster_scale();
+    const bool kept_packed = !t.packed.bytes.empty() && packed_scale_ == t.scale;
+    if (!t.texture || !(other_scale || kept_packed)) {
+      ++it;
+      continue;
+    }
+    if (!other_scale) {
+      t.packed.id = t.id;  // unpacked again, it is the same picture to the frames' comparison
+      packed_.insert_or_assign(it->first, std::move(t.packed));
+    }
+    freed += t.bytes;
+    picture_bytes_ -= t.bytes;
+    SDL_DestroyTexture(t.texture);
+    it = pictures_.erase(it);
+  }
+  return freed;
+}
+
 Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, double ox, double oy) {
   if (scale != scale_) {
     // The texts at the old size stand in for theirs, as pictures do, until

@@ -19,6 +19,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -96,7 +97,8 @@ class Renderer : private Painter {
   long long cached_picture_bytes() const { return picture_bytes_; }  // in textures
   // The pixels of the pictures made ahead and waiting packed, unpacked.
   long long prepared_picture_bytes() const;
-  // What pictures take in memory: the textures, and the packed ones as packed.
+  // What pictures take in memory: the textures, and the packed ones (those
+  // made ahead, and the copies beside textures) as packed.
   long long resident_picture_bytes() const;
   size_t cached_texts() const { return texts_.size(); }
   // How many pictures the last draw had to rasterise itself.
@@ -121,7 +123,8 @@ class Renderer : private Painter {
   // any were made (the next update() draws them).
   bool make_texts();
   bool texts_stood_in() const { return !texts_wanted_.empty(); }
-  // Waits until the workers have nothing left to do, then adopts.
+  // Waits until the workers have nothing left to do (packing what was
+  // shown among it), then adopts.
   void finish_preparing();
   // Called on a worker thread whenever pictures are ready to adopt (the
   // window wakes itself with an event).
@@ -139,6 +142,7 @@ class Renderer : private Painter {
   // so the screens ahead cost little memory until a tap shows them.
   struct Packed {
     int w = 0, h = 0;
+    std::uint64_t id = 0;  // of a picture shown before, whose texture rested: its texture's
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     std::string bytes;  // empty: the picture could not be made
   };
@@ -149,6 +153,13 @@ class Renderer : private Painter {
   void take_pictures(const std::vector<PictureKey>& keys, std::vector<Packed> pictures, double scale);
   static std::vector<PictureKey> screen_pictures(const shell::Library& library, int global, double scale,
                                                  bool later_frames = false);
+
+  // A screen left alone gives its pictures' memory back: each texture whose
+  // picture is kept packed goes, and its packed copy waits to be unpacked
+  // by the next frame that draws it (a few milliseconds, once). That frame
+  // paints only what changed, as any other does. Answers how many bytes of
+  // pixels went.
+  long long rest();
 
  private:
   // Painter (painting.cpp; text() and text_size() in text.cpp)
@@ -161,10 +172,15 @@ class Renderer : private Painter {
   // A band `width` wide just outside r, its corners rounded by `radius`.
   void fill_ring(const shell::Rect& r, double radius, double width, SDL_Color c);
   // angle: degrees clockwise about r's centre; smooth: filter when scaling.
-  void draw_texture(SDL_Texture* t, const shell::Rect& r, Look look, double angle = 0, bool smooth = false);
+  void draw_texture(SDL_Texture* t, std::uint64_t source, const shell::Rect& r, Look look, double angle = 0,
+                    bool smooth = false);
   // One texture as a draw puts it on the output.
   struct Item {
     SDL_Texture* texture;
+    // What the texture shows: the same for a picture's texture unpacked
+    // again after a rest, never the same for two that differ (or for a
+    // texture at an address another had before). 0: a shape of its own.
+    std::uint64_t source;
     SDL_FRect dst;
     double angle;
     bool smooth;
@@ -179,22 +195,33 @@ class Renderer : private Painter {
   // The caches (picture_cache.cpp, text.cpp; trimmed in renderer.cpp).
   struct PictureTexture {
     SDL_Texture* texture;
+    std::uint64_t id;  // Item::source
     long long bytes;
     unsigned long used;  // the draw that used it last
     double scale;        // the scale it was rasterised at
+    Packed packed;  // its pixels packed, once they are (rest() lets the texture go then)
   };
   struct TextTexture {
     SDL_Texture* texture;
+    std::uint64_t id;  // Item::source
     int w, h;
     unsigned long used;
   };
-  SDL_Texture* picture(const std::string& name, int w, int h, bool* stood_in = nullptr);
+  // The picture's texture, and what it shows (Item::source).
+  std::pair<SDL_Texture*, std::uint64_t> picture(const std::string& name, int w, int h, bool* stood_in = nullptr);
   // A texture of the same picture at another size, to draw scaled meanwhile.
-  SDL_Texture* stand_in(const std::string& name);
-  std::map<PictureKey, PictureTexture>::iterator keep_picture(const PictureKey& key, SDL_Texture* texture);
+  const PictureTexture* stand_in(const std::string& name);
+  std::uint64_t next_source_ = 0;
+  std::map<PictureKey, PictureTexture>::iterator keep_picture(const PictureKey& key, SDL_Texture* texture,
+                                                             Packed packed);
+  // A picture rasterised on this thread becomes a texture at once; its
+  // surface goes to a worker, which packs it for rest().
+  void keep_rasterised(const PictureKey& key, SDL_Surface* surface);
   void find_missing(const shell::Element& e, std::vector<PictureKey>& missing) const;
   void rasterise_missing(const shell::Stage& stage);
-  SDL_Texture* text_texture(const shell::Placement& p, const std::string& s, int px, int w, int& tw, int& th);
+  // The text's texture and its size; `source`, if asked for: what it shows (Item::source).
+  SDL_Texture* text_texture(const shell::Placement& p, const std::string& s, int px, int w, int& tw, int& th,
+                            std::uint64_t* source = nullptr);
   TTF_Font* font(bool bold, int px);
   void clear_cache();
   // Textures are destroyed only once update() has compared the lists.
@@ -226,6 +253,8 @@ class Renderer : private Painter {
   std::mutex mutex_;
   std::condition_variable work_cv_, done_cv_;
   std::deque<PictureKey> urgent_, ahead_;
+  std::deque<std::pair<PictureKey, SDL_Surface*>> to_pack_;  // shown pictures' pixels, to pack
+  int packing_ = 0;                                           // taken from to_pack_, not done yet
   std::set<PictureKey> in_flight_;
   std::vector<Prepared> done_;
   std::function<void()> notify_;

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <string>
 
 #include "artwork/embedded.h"
@@ -272,6 +275,10 @@ int SdlPlatform::run() {
       continue;
     }
     int wait = ms_until_next_due();
+    if (!rested_ && presented_) {
+      rest_when_quiet();
+      if (!rested_) wait = int(std::clamp(last_update_at_ + kQuietBeforeRestMs - ms_since_start(), 0ll, (long long)wait));
+    }
     if (tour_ && tour_->active()) {
       take_tour_step();
       if (!running()) break;
@@ -483,6 +490,8 @@ void SdlPlatform::draw_if_changed() {
                        int(std::lround(kStageHeight * b.scale))};
   const Renderer::Damage damage = renderer_->update(stage, b.scale, b.ox, b.oy);
   drawn_scale_ = b.scale;
+  last_update_at_ = ms_since_start();
+  rested_ = false;
   if (dirty_ || damage.all || !keeps_picture_) {
     set_color(sdl_renderer_, kBars);
     if (keeps_picture_) {
@@ -556,6 +565,16 @@ void SdlPlatform::prepare_ahead() {
   std::vector<int> screens{now.first};
   for (int global : game_->screens_ahead()) screens.push_back(global);
   renderer_->prepare_screens(game_->stage().library(), screens);
+}
+
+void SdlPlatform::rest_when_quiet() {
+  if (ms_since_start() - last_update_at_ < kQuietBeforeRestMs) return;
+  rested_ = true;
+  renderer_->rest();
+  artwork::release_embedded_files();  // pictures' sources, glyphs, the tune: read again from the file
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 void SdlPlatform::take_tour_step() {

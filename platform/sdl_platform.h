@@ -107,6 +107,13 @@ class SdlPlatform : public shell::Platform {
   void handle_key(const SDL_KeyboardEvent& key);  // the game's keys: focus and pressing
   void draw_if_changed();
   void prepare_ahead();  // once per screen and scale drawn
+  // A window left alone gives back the memory it would only need to draw
+  // again: the pictures' textures (kept packed), the built-in files' pages
+  // read since, the heap's free pages.
+  void rest_when_quiet();
+  static constexpr long long kQuietBeforeRestMs = 3000;
+  long long last_update_at_ = 0;  // ms since the program started
+  bool rested_ = false;
   void take_tour_step();  // DAPUR_TOUR: what falls due now
   void update_cursor();
   bool running() const { return !exit_code_.has_value(); }

@@ -35,7 +35,7 @@ TTF_Font* Renderer::font(bool bold, int px) {
 }
 
 SDL_Texture* Renderer::text_texture(const shell::Placement& p, const std::string& s, int px, int w, int& tw,
-                                    int& th) {
+                                    int& th, std::uint64_t* source) {
   auto key = std::make_tuple(s, px, p.style.bold, p.style.color, w, int(p.style.align));
   auto it = texts_.find(key);
   if (it == texts_.end() && !old_texts_.empty()) {
@@ -51,18 +51,19 @@ SDL_Texture* Renderer::text_texture(const shell::Placement& p, const std::string
       th = int(std::lround(old.h * k));
       old.used = draws_;
       texts_wanted_.push_back(WantedText{p, s, px, w});
+      if (source) *source = old.id;
       return old.texture;
     }
   }
   if (it == texts_.end()) {
-    TextTexture made{nullptr, 0, 0, draws_};
+    TextTexture made{nullptr, ++next_source_, 0, 0, draws_};
     TTF_Font* f = font(p.style.bold, px);
     if (f && !s.empty()) {
       TTF_SetFontWrappedAlign(f, p.style.align == shell::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                  : p.style.align == shell::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                         : TTF_WRAPPED_ALIGN_CENTER);
       if (SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), parse_color(p.style.color), w)) {
-        made = {SDL_CreateTextureFromSurface(sdl_, surf), surf->w, surf->h, draws_};
+        made = {SDL_CreateTextureFromSurface(sdl_, surf), made.id, surf->w, surf->h, draws_};
         SDL_FreeSurface(surf);
       }
     }
@@ -71,6 +72,7 @@ SDL_Texture* Renderer::text_texture(const shell::Placement& p, const std::string
   it->second.used = draws_;
   tw = it->second.w;
   th = it->second.h;
+  if (source) *source = it->second.id;
   return it->second.texture;
 }
 
@@ -81,7 +83,9 @@ bool Renderer::text_size(const shell::Placement& p, const std::string& s, int px
 void Renderer::text(const shell::Placement& p, const std::string& s, int px, int wrap_px, const shell::Rect& r,
                     const Look& look) {
   int w = 0, h = 0;
-  draw_texture(text_texture(p, s, px, wrap_px, w, h), r, look);
+  std::uint64_t source = 0;
+  SDL_Texture* t = text_texture(p, s, px, wrap_px, w, h, &source);
+  draw_texture(t, source, r, look);
 }
 
 bool Renderer::make_texts() {

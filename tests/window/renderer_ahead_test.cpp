@@ -243,4 +243,63 @@ TEST(RendererAhead, PicturesMadeAheadTakeLittleMemoryUntilShown) {
   EXPECT_LT(renderer.resident_picture_bytes() - shown, ahead / 8);
 }
 
+// A screen left alone gives its textures back, keeping their pictures
+// packed, and its next frame is unpacked from them, not rasterised anew,
+// and looks exactly as before; nothing having changed, it paints nothing. The cases: pictures that came made ahead, and pictures
+// this thread rasterised itself (packed afterwards by the workers).
+TEST(RendererAhead, AScreenAtRestKeepsOnlyItsPicturesPackedAndDrawsTheSameAfter) {
+  constexpr double kScale = 1.5;
+  struct Case {
+    const char* scene;
+    int number;
+    const char* tap;  // null: the screen rasterised here; else the screen this leads to, made ahead
+  };
+  for (const Case& c : {Case{"menu", 1, nullptr}, Case{"masak bolu", 2, nullptr}, Case{"menu", 1, "pilihgame"},
+                        Case{"bolu", 1, "mainkan"}}) {
+    SCOPED_TRACE(std::string(c.scene) + "/" + std::to_string(c.number) + (c.tap ? std::string(", ") + c.tap : ""));
+    Play play;
+    ASSERT_TRUE(play.game.navigate(c.scene, c.number));
+    const shell::Stage& stage = play.game.stage();
+    Canvas canvas(1920, 1080);
+    platform::Renderer renderer(canvas.sdl);
+    if (c.tap) {
+      renderer.update(stage, kScale, 0, 0);
+      renderer.prepare_screens(play.library(), play.game.screens_ahead());
+      renderer.finish_preparing();
+      play.click(c.tap);
+    }
+    renderer.update(stage, kScale, 0, 0);
+    ASSERT_EQ(c.tap == nullptr, renderer.pictures_made() > 0);
+    canvas.paint(renderer);
+    const std::string before(static_cast<const char*>(canvas.surface->pixels),
+                             size_t(canvas.surface->pitch) * canvas.surface->h);
+    long long shown = 0;  // what the screen's own textures come to, as a fresh renderer draws it
+    {
+      Canvas fresh_canvas(1920, 1080);
+      platform::Renderer fresh(fresh_canvas.sdl);
+      fresh.update(stage, kScale, 0, 0);
+      shown = fresh.cached_picture_bytes();
+    }
+    ASSERT_GT(shown, 4ll << 20);
+
+    // Every texture goes (the screen before's too), and nothing else.
+    renderer.finish_preparing();
+    const long long textures = renderer.cached_picture_bytes(), resident = renderer.resident_picture_bytes();
+    EXPECT_GE(textures, shown);
+    EXPECT_EQ(textures, renderer.rest());
+    EXPECT_EQ(0, renderer.cached_picture_bytes());
+    EXPECT_EQ(resident - textures, renderer.resident_picture_bytes());
+
+    const platform::Renderer::Damage after = renderer.update(stage, kScale, 0, 0);
+    EXPECT_FALSE(after.all);
+    EXPECT_TRUE(after.rects.empty()) << "the same screen, unpacked again, was painted again";
+    EXPECT_EQ(0, renderer.pictures_made()) << "rasterised again after the rest";
+    EXPECT_EQ(shown, renderer.cached_picture_bytes());
+    canvas.paint(renderer);
+    EXPECT_EQ(0, std::memcmp(before.data(), canvas.surface->pixels, before.size()));
+    // At rest again with nothing new, it gives the same back.
+    EXPECT_EQ(shown, renderer.rest());
+  }
+}
+
 }  // namespace

@@ -237,8 +237,9 @@ class Bench:
             self.note("first frame, one core (ms)", column, first)
         else:
             self.note("first frame, all cores (ms)", column, first)
-            self.note("resident memory on the title (MiB)", column, rss_kib(pid) / 1024)
             self.note("CPU at rest, title 1280x720 (% of a core, sound aside)", column, self.rest(pid))
+            # Once the screen has rested as long as a child looking at it would.
+            self.note("resident memory on the title (MiB)", column, rss_kib(pid) / 1024)
         end(pid)
 
     def game_rest(self, column, label, screen):
