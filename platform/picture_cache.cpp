@@ -15,6 +15,11 @@ namespace platform {
 
 namespace {
 
+// Pixels are packed in blocks of this many bytes, each behind its packed
+// length (four bytes, little-endian): packing needs room for one block, not
+// for a whole picture's pixels once more.
+constexpr int kPackBlock = 256 << 10;
+
 // The pixels a texture holds (a flat picture holds one).
 long long texture_bytes(SDL_Texture* t) {
   int w = 0, h = 0;
@@ -56,18 +61,41 @@ Renderer::Packed Renderer::pack(SDL_Surface* surface) {
     for (int y = 0; y < surface->h; ++y) std::memcpy(&rows[size_t(y) * row], pixels + std::ptrdiff_t(y) * surface->pitch, size_t(row));
     pixels = rows.data();
   }
-  p.bytes.resize(size_t(LZ4_compressBound(size)));
-  const int packed = LZ4_compress_default(pixels, p.bytes.data(), size, int(p.bytes.size()));
-  p.bytes.resize(size_t(std::max(packed, 0)));
+  std::vector<char> block(size_t(LZ4_compressBound(kPackBlock)));
+  for (int at = 0; at < size; at += kPackBlock) {
+    const int n = std::min(kPackBlock, size - at);
+    const int packed = LZ4_compress_default(pixels + at, block.data(), n, int(block.size()));
+    if (packed <= 0) {
+      p.bytes.clear();
+      break;
+    }
+    for (int shift = 0; shift < 32; shift += 8) p.bytes.push_back(char(unsigned(packed) >> shift));
+    p.bytes.append(block.data(), size_t(packed));
+  }
   p.bytes.shrink_to_fit();
   SDL_FreeSurface(surface);
   return p;
 }
 
+bool Renderer::unpack_pixels(const Packed& p, char* into) {
+  const long long size = 4ll * p.w * p.h;
+  size_t from = 0;
+  for (long long at = 0; at < size; at += kPackBlock) {
+    if (p.bytes.size() - from < 4) return false;
+    unsigned packed = 0;
+    for (int i = 0; i < 4; ++i) packed |= unsigned(static_cast<unsigned char>(p.bytes[from + size_t(i)])) << (8 * i);
+    from += 4;
+    if (packed > p.bytes.size() - from) return false;
+    const int n = int(std::min<long long>(kPackBlock, size - at));
+    if (LZ4_decompress_safe(p.bytes.data() + from, into + at, int(packed), n) != n) return false;
+    from += packed;
+  }
+  return from == p.bytes.size();
+}
+
 SDL_Texture* Renderer::unpack(const Packed& p) {
   if (p.bytes.empty()) return nullptr;
-  const int size = p.w * p.h * 4;
-  auto unpacked = [&](char* into) { return LZ4_decompress_safe(p.bytes.data(), into, int(p.bytes.size()), size) == size; };
+  auto unpacked = [&](char* into) { return unpack_pixels(p, into); };
   SDL_Texture* t = nullptr;
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
@@ -152,8 +180,19 @@ void Renderer::keep_rasterised(const PictureKey& key, SDL_Surface* surface) {
     if (surface) SDL_FreeSurface(surface);
     return;
   }
+  // Behind a fast run of screens not prepared, the pixels waiting are
+  // bounded (a stage's worth): those beyond it are let go unpacked, and
+  // their textures simply do not rest.
+  const long long bytes = 4ll * surface->w * surface->h;
+  const double s = raster_scale() > 0 ? raster_scale() : 1.0;
+  const long long room = std::max(4ll << 20, (long long)(4.0 * kStageWidth * s * kStageHeight * s));
   {
     std::lock_guard lock(mutex_);
+    if (to_pack_bytes_ + bytes > room) {
+      SDL_FreeSurface(surface);
+      return;
+    }
+    to_pack_bytes_ += bytes;
     to_pack_.emplace_back(key, surface);
   }
   start_workers();

@@ -68,6 +68,7 @@ void Renderer::stop_workers() {
   done_.clear();
   for (auto& [key, surface] : to_pack_) SDL_FreeSurface(surface);
   to_pack_.clear();
+  to_pack_bytes_ = 0;
 }
 
 void Renderer::work() {
@@ -78,6 +79,7 @@ void Renderer::work() {
     if (urgent_.empty() && !to_pack_.empty()) {  // a shown picture's pixels, packed for rest()
       auto [key, surface] = to_pack_.front();
       to_pack_.pop_front();
+      to_pack_bytes_ -= 4ll * surface->w * surface->h;
       ++packing_;
       lock.unlock();
       Packed packed = pack(surface);

@@ -48,9 +48,14 @@ long long machine_memory() {
 long long Renderer::picture_budget() const {
   const double s = raster_scale() > 0 ? raster_scale() : 1.0;
   const long long stage = (long long)(4.0 * kStageWidth * s * kStageHeight * s);
-  long long budget = std::clamp(6 * stage, 16ll << 20, kPictureBudget);
+  long long budget = std::clamp(3 * stage, 16ll << 20, kPictureBudget);
   if (const long long memory = machine_memory()) budget = std::min(budget, std::max(16ll << 20, memory / 16));
   return budget;
+}
+
+long long Renderer::text_budget() const {
+  const double s = raster_scale() > 0 ? raster_scale() : 1.0;
+  return std::max(4ll << 20, (long long)(4.0 * kStageWidth * s * kStageHeight * s));
 }
 
 long long Renderer::ahead_budget() const {
@@ -77,18 +82,27 @@ void Renderer::clear_cache() {
   pictures_.clear();
   texts_.clear();
   picture_bytes_ = 0;
+  text_bytes_ = 0;
+}
+
+std::map<Renderer::PictureKey, Renderer::PictureTexture>::iterator Renderer::let_go(
+    std::map<PictureKey, PictureTexture>::iterator it, bool now) {
+  PictureTexture& t = it->second;
+  if (!t.packed.bytes.empty() && t.scale == raster_scale() && packed_scale_ == t.scale) {
+    t.packed.id = t.id;  // unpacked again, it is the same picture to the frames' comparison
+    packed_.insert_or_assign(it->first, std::move(t.packed));
+  }
+  picture_bytes_ -= t.bytes;
+  if (now) SDL_DestroyTexture(t.texture);
+  else discard(t.texture);
+  return pictures_.erase(it);
 }
 
 void Renderer::trim_cache() {
   auto drop_pictures = [this](auto&& unwanted) {
     for (auto it = pictures_.begin(); it != pictures_.end();) {
-      if (it->second.used == draws_ || !unwanted(*it)) {
-        ++it;
-        continue;
-      }
-      picture_bytes_ -= it->second.bytes;
-      discard(it->second.texture);
-      it = pictures_.erase(it);
+      if (it->second.used == draws_ || !unwanted(*it)) ++it;
+      else it = let_go(it, false);
     }
   };
   // Pictures made for an earlier window size go once nothing is drawn from them.
@@ -98,10 +112,11 @@ void Renderer::trim_cache() {
   if (picture_bytes_ > budget)
     drop_pictures([this](const auto& entry) { return !ahead_keys_.count(entry.first); });
   if (picture_bytes_ > budget) drop_pictures([](const auto&) { return true; });
-  if (texts_.size() > kTextBudget) {
+  if (texts_.size() > kTextBudget || text_bytes_ > text_budget()) {
     std::erase_if(texts_, [this](const auto& entry) {
       if (entry.second.used == draws_) return false;
       discard(entry.second.texture);
+      text_bytes_ -= 4ll * entry.second.w * entry.second.h;
       return true;
     });
   }
@@ -120,14 +135,8 @@ long long Renderer::rest() {
       ++it;
       continue;
     }
-    if (!other_scale) {
-      t.packed.id = t.id;  // unpacked again, it is the same picture to the frames' comparison
-      packed_.insert_or_assign(it->first, std::move(t.packed));
-    }
     freed += t.bytes;
-    picture_bytes_ -= t.bytes;
-    SDL_DestroyTexture(t.texture);
-    it = pictures_.erase(it);
+    it = let_go(it, true);
   }
   return freed;
 }
@@ -142,6 +151,7 @@ Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, doubl
       for (auto& [key, t] : texts_) discard(t.texture);
     }
     texts_.clear();
+    text_bytes_ = 0;
     texts_wanted_.clear();
     pack_for(raster_limit_ > 0 ? std::min(scale, raster_limit_) : scale);
     std::lock_guard lock(mutex_);

@@ -83,11 +83,15 @@ class Renderer : private Painter {
   // The pictures made ahead wait packed, at a twentieth of their pixels or
   // less: the screens ahead may come to this many bytes of pixels.
   static constexpr long long kAheadBudget = 256ll << 20;
-  // The budgets at the scale drawn: pictures in textures six stages' worth
-  // of pixels (16 MiB at least, kPictureBudget at most), and no more than
-  // a sixteenth of the machine's memory; those made ahead, kAheadBudget or
-  // an eighth of the machine's memory.
+  // The budgets at the scale drawn: pictures in textures three stages.
+  // worth of pixels (16 MiB at least, kPictureBudget at most), and no more
+  // than a sixteenth of the machine's memory; texts one stage's worth (4
+  // MiB at least: a lesson's pages of text at full HD come to a few); those
+  // made ahead, kAheadBudget or an eighth of the machine's memory. A
+  // picture's texture let go over budget keeps its packed copy, so a screen
+  // come back to is unpacked, not rasterised again.
   long long picture_budget() const;
+  long long text_budget() const;
   long long ahead_budget() const;
   // Pictures are rasterised at no more than this scale (the screen's, so
   // that a window larger than the screen costs no more pictures than one
@@ -101,6 +105,7 @@ class Renderer : private Painter {
   // made ahead, and the copies beside textures) as packed.
   long long resident_picture_bytes() const;
   size_t cached_texts() const { return texts_.size(); }
+  long long cached_text_bytes() const { return text_bytes_; }
   // How many pictures the last draw had to rasterise itself.
   int pictures_made() const { return pictures_made_; }
   // Whether a picture at that pixel size has its texture.
@@ -147,6 +152,8 @@ class Renderer : private Painter {
     std::string bytes;  // empty: the picture could not be made
   };
   static Packed pack(SDL_Surface* surface);  // frees the surface
+  // Unpacks into w * h * 4 bytes; false if the packed bytes do not make them exactly.
+  static bool unpack_pixels(const Packed& packed, char* into);
   // Takes pictures made before this renderer was (the title's, made and
   // packed while the window opened), at the scale they were made for:
   // unpacked as a frame at that scale shows them.
@@ -229,6 +236,10 @@ class Renderer : private Painter {
   void destroy_discarded();
   std::vector<SDL_Texture*> discarded_;
   void trim_cache();  // after a draw, when over budget: drops what it did not use
+  // Destroys a picture's texture, its packed copy kept in packed_ if it
+  // has one at the scale they are made for; the next entry.
+  std::map<PictureKey, PictureTexture>::iterator let_go(std::map<PictureKey, PictureTexture>::iterator it,
+                                                         bool now);
 
   // The workers (picture_workers.cpp): they take the shown screen's
   // pictures first, then those of the screens ahead, and leave them packed
@@ -254,6 +265,7 @@ class Renderer : private Painter {
   std::condition_variable work_cv_, done_cv_;
   std::deque<PictureKey> urgent_, ahead_;
   std::deque<std::pair<PictureKey, SDL_Surface*>> to_pack_;  // shown pictures' pixels, to pack
+  long long to_pack_bytes_ = 0;                               // their pixels
   int packing_ = 0;                                           // taken from to_pack_, not done yet
   std::set<PictureKey> in_flight_;
   std::vector<Prepared> done_;
@@ -274,6 +286,7 @@ class Renderer : private Painter {
   long long picture_bytes_ = 0;
   using TextKey = std::tuple<std::string, int, bool, std::string, int, int>;  // text, px, bold, colour, wrap, align
   std::map<TextKey, TextTexture> texts_;
+  long long text_bytes_ = 0;  // the pixels of texts_
   std::map<TextKey, TextTexture> old_texts_;  // of the scale before, standing in
   struct WantedText {
     shell::Placement placement;

@@ -67,6 +67,7 @@ SDL_Texture* Renderer::text_texture(const shell::Placement& p, const std::string
         SDL_FreeSurface(surf);
       }
     }
+    text_bytes_ += 4ll * made.w * made.h;
     it = texts_.emplace(key, made).first;
   }
   it->second.used = draws_;

@@ -39,6 +39,14 @@ void shown_pictures(const shell::Element& e, double scale, std::set<Key>& keys) 
   for (const auto& c : e.children()) shown_pictures(*c, scale, keys);
 }
 
+// How many texts a frame shows.
+int shown_texts(const shell::Element& e) {
+  if (!e.visible()) return 0;
+  int n = e.kind() == shell::Kind::Text ? 1 : 0;
+  for (const auto& c : e.children()) n += shown_texts(*c);
+  return n;
+}
+
 long long bytes_of(const std::set<Key>& keys) {
   long long sum = 0;
   for (const auto& [name, w, h] : keys) sum += 4ll * w * h;
@@ -67,12 +75,17 @@ TEST(RendererCache, StaysWithinItsBudgetAcrossEveryScreen) {
         shown_pictures(game.stage().root(), kScale, now);
         ever.insert(now.begin(), now.end());
         renderer.draw(game.stage(), kScale, 0, 0);
-        EXPECT_LE(renderer.cached_picture_bytes(), std::max(platform::Renderer::kPictureBudget, bytes_of(now)))
+        EXPECT_LE(renderer.cached_picture_bytes(), std::max(renderer.picture_budget(), bytes_of(now)))
             << scene.name << "/" << n;
         EXPECT_LE(renderer.cached_texts(), platform::Renderer::kTextBudget + 64) << scene.name << "/" << n;
+        // Over the texts' budget, only the frame's own texts are kept.
+        if (renderer.cached_text_bytes() > renderer.text_budget()) {
+          EXPECT_LE(renderer.cached_texts(), size_t(shown_texts(game.stage().root()))) << scene.name << "/" << n;
+        }
       }
     }
     ASSERT_GT(bytes_of(ever), 2 * platform::Renderer::kPictureBudget) << "the session outgrew the budget";
+    EXPECT_GT(renderer.picture_budget(), 16ll << 20);
 
     // Back to the title screen, whose pictures were let go long ago: drawn as
     // a fresh renderer draws it.
