@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <chrono>
 #include <future>
 #include <optional>
 #include <string>
@@ -78,6 +79,8 @@ int main(int argc, char* argv[]) {
       if (auto built = platform::read_title_pictures(platform::built_in_title_pictures(), loaded.title_keys)) {
         loaded.title_pictures = std::move(*built);
         artwork::release_pages(platform::built_in_title_pictures());
+        // Unpacked here too, so that the first frame only copies them.
+        for (platform::Renderer::Packed& picture : loaded.title_pictures) platform::Renderer::unpack_ahead(picture);
       } else {
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 7u) - 1;
         for (SDL_Surface* picture : platform::Renderer::rasterise_all(loaded.title_keys, threads))
@@ -90,6 +93,8 @@ int main(int argc, char* argv[]) {
   platform::SdlPlatform window;
   std::string error;
   const bool opened = window.open(error);
+  // Warm and dark rather than black, should the artwork still be on its way.
+  if (opened && loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) window.show_waiting();
   std::optional<Loaded> loaded;
   try {
     loaded = loading.get();

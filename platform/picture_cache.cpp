@@ -93,7 +93,19 @@ bool Renderer::unpack_pixels(const Packed& p, char* into) {
   return from == p.bytes.size();
 }
 
+void Renderer::unpack_ahead(Packed& p) {
+  if (p.bytes.empty() || p.unpacked) return;
+  std::shared_ptr<SDL_Surface> s(SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_ARGB8888),
+                                 SDL_FreeSurface);
+  if (s && s->pitch == p.w * 4 && unpack_pixels(p, static_cast<char*>(s->pixels))) p.unpacked = std::move(s);
+}
+
 SDL_Texture* Renderer::unpack(const Packed& p) {
+  if (p.unpacked) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, p.unpacked.get());
+    if (t) SDL_SetTextureBlendMode(t, p.mode);
+    return t;
+  }
   if (p.bytes.empty()) return nullptr;
   auto unpacked = [&](char* into) { return unpack_pixels(p, into); };
   SDL_Texture* t = nullptr;
@@ -125,6 +137,7 @@ bool Renderer::make_packed(const PictureKey& key) {
   if (it == packed_.end()) return false;
   SDL_Texture* texture = unpack(it->second);
   Packed packed = std::move(it->second);
+  packed.unpacked.reset();  // its texture has the pixels now
   packed_.erase(it);
   keep_picture(key, texture, std::move(packed));
   return true;

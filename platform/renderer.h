@@ -23,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -150,10 +151,15 @@ class Renderer : private Painter {
     std::uint64_t id = 0;  // of a picture shown before, whose texture rested: its texture's
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     std::string bytes;  // empty: the picture could not be made
+    // Its pixels unpacked already, waiting for their texture: the title's,
+    // unpacked while the window opened (unpack_ahead()).
+    std::shared_ptr<SDL_Surface> unpacked;
   };
   static Packed pack(SDL_Surface* surface);  // frees the surface
   // Unpacks into w * h * 4 bytes; false if the packed bytes do not make them exactly.
   static bool unpack_pixels(const Packed& packed, char* into);
+  // Unpacks into Packed::unpacked, on any thread: the texture is then a copy.
+  static void unpack_ahead(Packed& packed);
   // Takes pictures made before this renderer was (the title's, made and
   // packed while the window opened), at the scale they were made for:
   // unpacked as a frame at that scale shows them.

@@ -119,19 +119,20 @@ bool SdlPlatform::open(std::string& error) {
   if (!window_) return error = SDL_GetError(), false;
   SDL_SetWindowMinimumSize(window_, kStageWidth / 4, kStageHeight / 4);
   watch_window(window_);  // another program may take it away
-  set_icon();
   if (!create_renderer(error)) return false;
   renderer_ = make_renderer(sdl_renderer_, window_);
-  // Warm and dark from the start, not black, while the artwork gets ready.
-  set_color(sdl_renderer_, kBars);
-  SDL_RenderClear(sdl_renderer_);
-  SDL_RenderPresent(sdl_renderer_);
 
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
   if (arrow_) SDL_SetCursor(arrow_);
   timing_.open_end = ms_since_start();
   return true;
+}
+
+void SdlPlatform::show_waiting() {
+  set_color(sdl_renderer_, kBars);
+  SDL_RenderClear(sdl_renderer_);
+  SDL_RenderPresent(sdl_renderer_);
 }
 
 // The menu entry's icon on the window too: the same picture, from the artwork.
@@ -544,6 +545,7 @@ void SdlPlatform::draw_if_changed() {
 
   if (!presented_) {
     presented_ = true;
+    set_icon();
     if (report_timing_) {
       const long long now = ms_since_start();
       std::fprintf(stderr,

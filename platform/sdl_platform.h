@@ -48,6 +48,8 @@ class SdlPlatform : public shell::Platform {
   // the reason, when there is no window to be had; no sound is no failure
   // (one warning line on stderr, then silence).
   bool open(std::string& error);
+  // The window all warm and dark, for while the title gets ready.
+  void show_waiting();
 
   // Pictures rasterised while the window opened (the title's, on the
   // loader's threads), at the scale a window of the stage's size draws at.
@@ -97,7 +99,7 @@ class SdlPlatform : public shell::Platform {
   void fraction_to_stage(float fx, float fy, double& x, double& y) const;
 
   bool create_renderer(std::string& error);
-  void set_icon();
+  void set_icon();  // once the first frame is out: it is rasterised
   void start_sound();  // after the first frame
 
   EventClock::Ms elapsed() const;
