@@ -125,6 +125,12 @@ void Renderer::trim_cache() {
 long long Renderer::rest() {
   adopt_prepared();
   long long freed = 0;
+  // Pictures unpacked ahead that no frame has drawn (the title's hidden
+  // ones) go back to their packed bytes alone.
+  for (auto& [key, p] : packed_) {
+    if (p.unpacked) freed += 4ll * p.w * p.h;
+    p.unpacked.reset();
+  }
   for (auto it = pictures_.begin(); it != pictures_.end();) {
     PictureTexture& t = it->second;
     // A picture of another scale stands in only until its own is made: it

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/scripts.h"
 #include "artwork/loader.h"
@@ -300,6 +301,41 @@ TEST(RendererAhead, AScreenAtRestKeepsOnlyItsPicturesPackedAndDrawsTheSameAfter)
     // At rest again with nothing new, it gives the same back.
     EXPECT_EQ(shown, renderer.rest());
   }
+}
+
+// The title's pictures come to the window unpacked while it opens: its
+// first frame makes none of them and looks as a fresh renderer's does, and
+// at rest the ones no frame has drawn go back to their packed bytes.
+TEST(RendererAhead, TheTitleFromPicturesUnpackedAheadIsDrawnAsAFreshRendererDrawsIt) {
+  Play play;
+  ASSERT_TRUE(play.game.navigate("menu", 1));
+  const shell::Stage& stage = play.game.stage();
+  const auto keys = platform::Renderer::screen_pictures(play.library(), stage.screen().global, 1.0);
+  std::vector<platform::Renderer::Packed> pictures;
+  long long unpacked = 0;
+  for (SDL_Surface* s : platform::Renderer::rasterise_all(keys, 4)) {
+    pictures.push_back(platform::Renderer::pack(s));
+    platform::Renderer::unpack_ahead(pictures.back());
+    ASSERT_TRUE(pictures.back().unpacked);
+    unpacked += 4ll * pictures.back().w * pictures.back().h;
+  }
+  Canvas canvas(1280, 720), fresh_canvas(1280, 720);
+  platform::Renderer renderer(canvas.sdl);
+  renderer.take_pictures(keys, std::move(pictures), 1.0);
+  renderer.update(stage, 1.0, 0, 0);
+  EXPECT_EQ(0, renderer.pictures_made());
+  canvas.paint(renderer);
+  {
+    platform::Renderer fresh(fresh_canvas.sdl);
+    fresh.update(stage, 1.0, 0, 0);
+    fresh_canvas.paint(fresh);
+  }
+  EXPECT_EQ(0, std::memcmp(canvas.surface->pixels, fresh_canvas.surface->pixels,
+                           size_t(canvas.surface->pitch) * canvas.surface->h));
+  renderer.finish_preparing();
+  const long long textures = renderer.cached_picture_bytes();
+  EXPECT_LT(textures, unpacked) << "every picture of the title drawn: the case shows nothing";
+  EXPECT_EQ(unpacked, renderer.rest()) << "what went: the textures and the undrawn pictures' pixels";
 }
 
 }  // namespace
