@@ -4,9 +4,13 @@
 // drawn stands in from another size.
 #include "platform/renderer.h"
 
+#include "platform/picture_disk_cache.h"
+
 #include <lz4.h>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -223,6 +227,40 @@ void Renderer::find_missing(const shell::Element& e, std::vector<PictureKey>& mi
   for (const auto& c : e.children()) find_missing(*c, missing);
 }
 
+// Those of the pictures the disk has are read and unpacked side by side,
+// as they would be rasterised; the others stay in `keys`.
+void Renderer::take_from_disk(std::vector<PictureKey>& keys) {
+  std::vector<std::optional<Packed>> found(keys.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < keys.size();) {
+      found[i] = disk_cache_->load(keys[i]);
+      if (found[i]) unpack_ahead(*found[i]);
+    }
+  };
+  std::vector<std::thread> helpers;
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  for (unsigned i = 1; i < std::min<size_t>(threads, keys.size()); ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+  std::vector<PictureKey> left;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (!found[i] || !found[i]->unpacked) {
+      left.push_back(std::move(keys[i]));
+      continue;
+    }
+    SDL_Texture* texture = unpack(*found[i]);
+    found[i]->unpacked.reset();
+    if (!texture) {
+      left.push_back(std::move(keys[i]));
+      continue;
+    }
+    ++pictures_from_disk_;
+    keep_picture(keys[i], texture, std::move(*found[i]));
+  }
+  keys = std::move(left);
+}
+
 // A new screen or a new window size can need a dozen pictures at once, and
 // rasterising them is most of the time it takes to show them: they are
 // rasterised side by side, one thread per core, the biggest first. Only the
@@ -249,6 +287,8 @@ void Renderer::rasterise_missing(const shell::Stage& stage) {
   });
   queue_urgent(later);
   claim(missing);
+  if (missing.empty()) return;
+  if (disk_cache_) take_from_disk(missing);
   if (missing.empty()) return;
   pictures_made_ += int(missing.size());
   // On every core: a screen reached before its pictures were made ahead

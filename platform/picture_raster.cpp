@@ -152,6 +152,11 @@ SDL_Surface* ready_for_texture(SDL_Surface* argb) {
 
 }  // namespace
 
+std::string_view Renderer::picture_source(const std::string& name) {
+  const artwork::EmbeddedFile* f = picture_file(name);
+  return f ? std::string_view(f->data.data(), f->data.size()) : std::string_view();
+}
+
 std::vector<SDL_Surface*> Renderer::rasterise_all(const std::vector<PictureKey>& keys, unsigned threads) {
   // Cut into bands of some 256 thousand pixels, the biggest pieces first.
   constexpr long long kBandPixels = 256 * 1024;

@@ -4,6 +4,8 @@
 // draw takes them.
 #include "platform/renderer.h"
 
+#include "platform/picture_disk_cache.h"
+
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -83,6 +85,7 @@ void Renderer::work() {
       ++packing_;
       lock.unlock();
       Packed packed = pack(surface);
+      if (disk_cache_) disk_cache_->store(key, packed);
       lock.lock();
       --packing_;
       done_.push_back({std::move(key), std::move(packed)});
@@ -95,10 +98,14 @@ void Renderer::work() {
     queue.pop_front();
     in_flight_.insert(key);
     lock.unlock();
-    Packed packed = pack(rasterise_all({key}, 1).front());
+    std::optional<Packed> packed = disk_cache_ ? disk_cache_->load(key) : std::nullopt;
+    if (!packed) {
+      packed = pack(rasterise_all({key}, 1).front());
+      if (disk_cache_) disk_cache_->store(key, *packed);
+    }
     lock.lock();
     in_flight_.erase(key);
-    done_.push_back({std::move(key), std::move(packed)});
+    done_.push_back({std::move(key), std::move(*packed)});
     done_cv_.notify_all();
     // The window hears once the shown screen's pictures are all there, and
     // once everything is.

@@ -169,6 +169,7 @@ Renderer::Damage Renderer::update(const shell::Stage& stage, double scale, doubl
   oy_ = oy;
   ++draws_;
   pictures_made_ = 0;
+  pictures_from_disk_ = 0;
   scaled_stand_ins_ = false;
   texts_wanted_.clear();
   rasterise_missing(stage);

@@ -28,6 +28,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -36,6 +37,8 @@
 #include "shell/stage.h"
 
 namespace platform {
+
+class PictureDiskCache;
 
 // The stage's size (shell/stage.h) in pixels at scale 1.
 inline constexpr int kStageWidth = int(shell::kStageUnitsWide);
@@ -143,6 +146,13 @@ class Renderer : private Painter {
   // among them), a big one in bands: the surfaces, in the order of the keys
   // (null where a picture could not be made). Needs no renderer.
   static std::vector<SDL_Surface*> rasterise_all(const std::vector<PictureKey>& keys, unsigned threads);
+  // A picture's SVG, as built in; empty for a name that has none.
+  static std::string_view picture_source(const std::string& name);
+  // Pictures kept on disk (picture_disk_cache.h): what is rasterised is
+  // stored there, and what is there is unpacked rather than rasterised.
+  void use_disk_cache(std::shared_ptr<PictureDiskCache> cache) { disk_cache_ = std::move(cache); }
+  // How many pictures the last draw unpacked from the disk's.
+  int pictures_from_disk() const { return pictures_from_disk_; }
   // A picture made ahead waits packed (LZ4): flat illustration packs to a
   // twentieth of its pixels or less and unpacks in well under a millisecond,
   // so the screens ahead cost little memory until a tap shows them.
@@ -232,6 +242,7 @@ class Renderer : private Painter {
   void keep_rasterised(const PictureKey& key, SDL_Surface* surface);
   void find_missing(const shell::Element& e, std::vector<PictureKey>& missing) const;
   void rasterise_missing(const shell::Stage& stage);
+  void take_from_disk(std::vector<PictureKey>& keys);
   // The text's texture and its size; `source`, if asked for: what it shows (Item::source).
   SDL_Texture* text_texture(const shell::Placement& p, const std::string& s, int px, int w, int& tw, int& th,
                             std::uint64_t* source = nullptr);
@@ -281,6 +292,8 @@ class Renderer : private Painter {
   std::set<PictureKey> ahead_keys_;  // what the screens ahead need
   bool scaled_stand_ins_ = false;    // the last update drew some
 
+  std::shared_ptr<PictureDiskCache> disk_cache_;  // read and written by the workers and this thread
+  int pictures_from_disk_ = 0;
   SDL_Renderer* sdl_;
   double scale_ = 0, ox_ = 0, oy_ = 0;
   double raster_limit_ = 0;

@@ -16,6 +16,7 @@
 
 #include "artwork/embedded.h"
 #include "platform/machine_probes.h"
+#include "platform/picture_disk_cache.h"
 #include "platform/window_manager.h"
 
 namespace platform {
@@ -121,6 +122,8 @@ bool SdlPlatform::open(std::string& error) {
   watch_window(window_);  // another program may take it away
   if (!create_renderer(error)) return false;
   renderer_ = make_renderer(sdl_renderer_, window_);
+  if (auto folder = PictureDiskCache::default_folder())
+    renderer_->use_disk_cache(std::make_shared<PictureDiskCache>(*folder));
 
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);

@@ -13,7 +13,8 @@ The yardstick is a bare SDL2 program that opens the same window and
 presents; the same program showing one SVG picture and a line of text is a
 second row. Then the frames of a tour that taps its way along a child's
 paths at 1280x720 and 1920x1080, once with the screens ahead prepared by the
-workers and once without: the first frame after each tap that leads on,
+workers and once without, as at a first start and as at a later one that
+finds the pictures kept on disk: the first frame after each tap that leads on,
 with the pictures the window had to rasterise for it itself, the frame that
 paints a pressed control or a small change, a whole redraw, and the first
 frame after a resize.
@@ -216,9 +217,12 @@ class Bench:
         return 100.0 * used / (span * 1e9)
 
     def env(self, **extra):
-        # The game's progress in the run's own folder, as a first start finds it.
+        # The game's progress and its pictures kept on disk in the run's own
+        # folders, as a first start finds them.
         progress = tempfile.mkdtemp(dir=PROGRESS_FOLDERS.name)
-        e = dict(os.environ, SDL_AUDIODRIVER="dummy", DAPUR_RENDERER="software", DAPUR_DATA_DIR=progress)
+        pictures = tempfile.mkdtemp(dir=PROGRESS_FOLDERS.name)
+        e = dict(os.environ, SDL_AUDIODRIVER="dummy", DAPUR_RENDERER="software", DAPUR_DATA_DIR=progress,
+                 DAPUR_PICTURE_CACHE=pictures)
         e.update(extra)
         return e
 
@@ -266,9 +270,13 @@ class Bench:
             time.sleep(0.05)
         self.note("peak memory, every screen at 1920x1080 (MiB)", column, peak / 1024)
 
-    def frames(self, column, ahead):
+    def frames(self, column, ahead, pictures=None, on_disk=False):
+        """The tour's frames; `pictures`: the folder of the pictures kept on
+        disk, which an earlier start filled when `on_disk`."""
         extra = {} if ahead else {"DAPUR_AHEAD": "0"}
-        prepared = "" if ahead else " (not prepared)"
+        if pictures:
+            extra["DAPUR_PICTURE_CACHE"] = pictures
+        prepared = "" if ahead else " (not prepared, on disk)" if on_disk else " (not prepared)"
         out = subprocess.run([os.path.join(self.builds[column], "dapur")], capture_output=True, text=True,
                              env=self.env(DAPUR_FRAME_TIMES="1", DAPUR_TOUR=";".join(TOUR), **extra), timeout=180)
         if "dapur: tour: no" in out.stderr:
@@ -341,7 +349,10 @@ class Bench:
             for column in order:
                 self.peak(column)
                 self.frames(column, ahead=True)
-                self.frames(column, ahead=False)
+                # A first start, then a later one with the pictures the first kept on disk.
+                pictures = tempfile.mkdtemp(dir=PROGRESS_FOLDERS.name)
+                self.frames(column, ahead=False, pictures=pictures)
+                self.frames(column, ahead=False, pictures=pictures, on_disk=True)
                 self.driver(column)
 
     def table(self):
