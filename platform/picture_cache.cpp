@@ -198,11 +198,10 @@ void Renderer::keep_rasterised(const PictureKey& key, SDL_Surface* surface) {
     return;
   }
   // Behind a fast run of screens not prepared, the pixels waiting are
-  // bounded (a stage's worth): those beyond it are let go unpacked, and
-  // their textures simply do not rest.
+  // bounded (as the textures are): those beyond it are let go unpacked,
+  // and their textures simply do not rest.
   const long long bytes = 4ll * surface->w * surface->h;
-  const double s = raster_scale() > 0 ? raster_scale() : 1.0;
-  const long long room = std::max(4ll << 20, (long long)(4.0 * kStageWidth * s * kStageHeight * s));
+  const long long room = picture_budget();
   {
     std::lock_guard lock(mutex_);
     if (to_pack_bytes_ + bytes > room) {

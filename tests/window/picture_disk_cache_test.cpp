@@ -27,6 +27,7 @@
 #include "platform/picture_disk_cache.h"
 #include "platform/renderer.h"
 #include "shell/game.h"
+#include "tests/window/canvas.h"
 
 namespace {
 
@@ -188,23 +189,13 @@ TEST(PictureDiskCache, TheFolderFollowsTheEnvironment) {
   for (size_t i = 0; i < kept.size(); ++i) set(keep[i], kept[i] ? kept[i]->c_str() : nullptr);
 }
 
-struct Canvas {
-  Canvas(int w, int h)
-      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888), SDL_FreeSurface),
-        sdl(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr) {}
-  ~Canvas() {
-    if (sdl) SDL_DestroyRenderer(sdl);
-  }
-  std::string draw(Renderer& r, const shell::Stage& stage, double scale) {
-    SDL_SetRenderDrawColor(sdl, 255, 244, 220, 255);
-    SDL_RenderClear(sdl);
-    r.draw(stage, scale, 0, 0);
-    SDL_RenderFlush(sdl);
-    return std::string(static_cast<const char*>(surface->pixels), size_t(surface->pitch) * surface->h);
-  }
-  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface;
-  SDL_Renderer* sdl;
-};
+using window_test::Canvas;
+
+std::string drawn(Canvas& canvas, Renderer& r, const shell::Stage& stage, double scale) {
+  r.update(stage, scale, 0, 0);
+  canvas.paint(r);
+  return canvas.pixels();
+}
 
 // A screen that a later start comes to before its pictures were made ahead
 // takes them from the disk: none rasterised, the very same pixels.
@@ -223,7 +214,7 @@ TEST(PictureDiskCache, AScreenOfALaterStartComesFromTheDiskAsItWasRasterised) {
     Canvas canvas(1920, 1080);
     Renderer renderer(canvas.sdl);
     renderer.use_disk_cache(std::make_shared<PictureDiskCache>(folder.path));
-    first = canvas.draw(renderer, game.stage(), kScale);
+    first = drawn(canvas, renderer, game.stage(), kScale);
     ASSERT_GT(renderer.pictures_made(), 3);
     EXPECT_EQ(0, renderer.pictures_from_disk());
     renderer.finish_preparing();  // what it rasterised is packed and stored
@@ -232,7 +223,7 @@ TEST(PictureDiskCache, AScreenOfALaterStartComesFromTheDiskAsItWasRasterised) {
   Canvas canvas(1920, 1080);
   Renderer later(canvas.sdl);
   later.use_disk_cache(std::make_shared<PictureDiskCache>(folder.path));
-  const std::string again = canvas.draw(later, game.stage(), kScale);
+  const std::string again = drawn(canvas, later, game.stage(), kScale);
   EXPECT_EQ(0, later.pictures_made());
   EXPECT_GT(later.pictures_from_disk(), 3);
   EXPECT_TRUE(first == again) << "drawn otherwise from the disk";

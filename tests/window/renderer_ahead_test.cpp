@@ -21,6 +21,7 @@
 #include "platform/headless.h"
 #include "platform/renderer.h"
 #include "shell/game.h"
+#include "tests/window/canvas.h"
 
 namespace {
 
@@ -52,22 +53,7 @@ long long bytes_of(const std::set<Key>& keys) {
   return sum;
 }
 
-struct Canvas {
-  Canvas(int w, int h)
-      : surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888), SDL_FreeSurface),
-        sdl(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr) {}
-  ~Canvas() {
-    if (sdl) SDL_DestroyRenderer(sdl);
-  }
-  void paint(platform::Renderer& r) {
-    SDL_SetRenderDrawColor(sdl, 255, 244, 220, 255);
-    SDL_RenderClear(sdl);
-    r.paint(nullptr);
-    SDL_RenderFlush(sdl);
-  }
-  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface;
-  SDL_Renderer* sdl;
-};
+using window_test::Canvas;
 
 struct Play {
   Play() : game(library(), headless) {
