@@ -71,7 +71,6 @@ class OggDecoder {
   AudioFormat from() const { return from_; }
   long long total_frames() { return open_ ? ov_pcm_total(&file_, -1) : -1; }
   const std::string& problem() const { return problem_; }
-  bool decoded_all() const { return done_; }
 
   // Decodes the next piece of the recording into the converter; false once
   // there is no more (the converter then holds the rest, flushed).
@@ -91,6 +90,7 @@ class OggDecoder {
         section_ = section;
       }
       frames_in_ += n / (2 * from_.channels);
+      decoded_frames_ += n / (2 * from_.channels);
       if (SDL_AudioStreamPut(convert_, pcm, int(n)) != 0) return finish(std::string("cannot convert: ") + SDL_GetError());
       return true;
     }
@@ -100,11 +100,22 @@ class OggDecoder {
   // Up to `max` converted samples, whole frames, into `out`; how many.
   std::size_t take(Sint16* out, std::size_t max) {
     const std::size_t frame_bytes = 2 * std::size_t(to_.channels);
+    std::size_t frames = max / std::size_t(to_.channels);
+    if (out_limit_ >= 0) frames = std::min(frames, std::size_t(std::max(out_limit_ - out_frames_, 0LL)));
     const int ready = SDL_AudioStreamAvailable(convert_);
-    const std::size_t bytes = std::min(std::size_t(std::max(ready, 0)), max * 2) / frame_bytes * frame_bytes;
+    const std::size_t bytes = std::min(std::size_t(std::max(ready, 0)), frames * frame_bytes) / frame_bytes * frame_bytes;
     if (bytes == 0) return 0;
     const int got = SDL_AudioStreamGet(convert_, out, int(bytes));
-    return got > 0 ? std::size_t(got) / 2 : 0;
+    if (got <= 0) return 0;
+    out_frames_ += got / long(frame_bytes);
+    // What the padding after the end made is not the recording's.
+    if (out_limit_ >= 0 && out_frames_ >= out_limit_) SDL_AudioStreamClear(convert_);
+    return std::size_t(got) / 2;
+  }
+
+  // Decoded to the end and every frame of it taken.
+  bool decoded_all() const {
+    return done_ && (out_frames_ >= out_limit_ || SDL_AudioStreamAvailable(convert_) < 2 * to_.channels);
   }
 
   // Decoding starts again `ms` into the recording.
@@ -114,16 +125,28 @@ class OggDecoder {
     const long long total = total_frames();
     long long frame = std::max(0LL, ms) * from_.rate / 1000;
     if (total >= 0) frame = std::min(frame, total);
-    done_ = ov_pcm_seek(&file_, frame) != 0;
-    if (done_) problem_ = "cannot go back in it";
     frames_in_ = frame;
+    decoded_frames_ = out_frames_ = 0;
+    out_limit_ = -1;
+    done_ = false;
+    if (ov_pcm_seek(&file_, frame) != 0) finish("cannot go back in it");
   }
 
  private:
+  // The resampler holds back the last few milliseconds for the samples it
+  // expects after them: silence pushes them through, and the recording's
+  // own length, converted, is where it ends.
   bool finish(std::string problem) {
+    if (done_) return false;
     done_ = true;
     problem_ = std::move(problem);
+    static const char silence[4096] = {};
+    const long frame_bytes = 2L * from_.channels;
+    const long piece = long(sizeof silence) / frame_bytes * frame_bytes;
+    for (long pad = long(from_.rate / 20) * frame_bytes; pad > 0 && piece > 0; pad -= piece)  // 50 ms
+      if (SDL_AudioStreamPut(convert_, silence, int(std::min(pad, piece))) != 0) break;
     SDL_AudioStreamFlush(convert_);
+    out_limit_ = (2 * decoded_frames_ * to_.rate + from_.rate) / (2LL * from_.rate);  // rounded
     return false;
   }
 
@@ -134,7 +157,10 @@ class OggDecoder {
   int section_ = 0;
   SDL_AudioStream* convert_ = nullptr;
   bool done_ = false;
-  long long frames_in_ = 0;
+  long long frames_in_ = 0;       // where decoding is in the recording
+  long long decoded_frames_ = 0;  // decoded since it was opened or sought
+  long long out_frames_ = 0;      // converted frames taken since then
+  long long out_limit_ = -1;      // all of them, once decoding has ended
   std::string problem_;
 };
 
