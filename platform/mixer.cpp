@@ -452,6 +452,10 @@ void Mixer::mix_block(Sint16* out, std::size_t frames) {
 
 void Mixer::callback(void* mixer, Uint8* out, int bytes) {
   auto* m = static_cast<Mixer*>(mixer);
+  if (!m) {
+    std::memset(out, 0, std::size_t(std::max(bytes, 0)));
+    return;
+  }
   const std::size_t frame_bytes = 2 * std::size_t(m->format_.channels);
   const std::size_t frames = std::size_t(std::max(bytes, 0)) / frame_bytes;
   m->mix(reinterpret_cast<Sint16*>(out), frames);

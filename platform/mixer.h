@@ -141,7 +141,8 @@ class Mixer {
   // `frames` frames of everything playing into `out`; silence when nothing
   // does.
   void mix(Sint16* out, std::size_t frames);
-  // SDL's audio callback, with the mixer as its user data.
+  // SDL's audio callback, with the mixer as its user data (silence for
+  // none).
   static void callback(void* mixer, Uint8* out, int bytes);
 
  private:
