@@ -57,7 +57,8 @@ class OggDecoder {
   bool open(AudioFormat to, std::string& why) {
     to_ = to;
     const ov_callbacks callbacks{read_bytes, seek_bytes, nullptr, tell_bytes};
-    if (ov_open_callbacks(&reader_, &file_, nullptr, 0, callbacks) != 0) return why = "not an Ogg Vorbis recording", false;
+    if (ov_open_callbacks(&reader_, &file_, nullptr, 0, callbacks) != 0)
+      return why = "not an Ogg Vorbis recording", false;
     open_ = true;
     const vorbis_info* info = ov_info(&file_, -1);
     if (!info || info->rate <= 0 || info->channels <= 0) return why = "its Vorbis headers say no format", false;
@@ -91,7 +92,8 @@ class OggDecoder {
       }
       frames_in_ += n / (2 * from_.channels);
       decoded_frames_ += n / (2 * from_.channels);
-      if (SDL_AudioStreamPut(convert_, pcm, int(n)) != 0) return finish(std::string("cannot convert: ") + SDL_GetError());
+      if (SDL_AudioStreamPut(convert_, pcm, int(n)) != 0)
+        return finish(std::string("cannot convert: ") + SDL_GetError());
       return true;
     }
     return finish("damaged after " + std::to_string(frames_in_) + " frames");
@@ -103,7 +105,8 @@ class OggDecoder {
     std::size_t frames = max / std::size_t(to_.channels);
     if (out_limit_ >= 0) frames = std::min(frames, std::size_t(std::max(out_limit_ - out_frames_, 0LL)));
     const int ready = SDL_AudioStreamAvailable(convert_);
-    const std::size_t bytes = std::min(std::size_t(std::max(ready, 0)), frames * frame_bytes) / frame_bytes * frame_bytes;
+    const std::size_t bytes =
+        std::min(std::size_t(std::max(ready, 0)), frames * frame_bytes) / frame_bytes * frame_bytes;
     if (bytes == 0) return 0;
     const int got = SDL_AudioStreamGet(convert_, out, int(bytes));
     if (got <= 0) return 0;

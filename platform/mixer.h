@@ -29,8 +29,8 @@
 namespace platform {
 
 struct AudioFormat {
-  int rate = 44100;   // frames a second
-  int channels = 2;   // samples a frame
+  int rate = 44100;  // frames a second
+  int channels = 2;  // samples a frame
   bool operator==(const AudioFormat&) const = default;
 };
 
@@ -41,10 +41,11 @@ struct DecodedSound {
   std::size_t frames() const { return format.channels > 0 ? samples.size() / std::size_t(format.channels) : 0; }
 };
 
-// The Ogg Vorbis recording in `bytes`, decoded and converted to `to`; null,
-// with the reason in `why`, when it is no Ogg Vorbis recording or cannot be
-// converted. A recording damaged part-way keeps what decoded before the
-// damage. A link of a chained stream in another format than the first ends it.
+// The Ogg Vorbis recording in `bytes`, decoded and converted to `to` (and
+// lasting as long as at its own rate); null, with the reason in `why`, when it is
+// no Ogg Vorbis recording or cannot be converted. A recording damaged in
+// the middle keeps what decoded before the damage, and `why` says so. A
+// link of a chained stream in another format than the first ends it.
 std::shared_ptr<const DecodedSound> decode_ogg(std::string_view bytes, AudioFormat to, std::string& why);
 
 // A recording streamed: decoded a piece at a time, as it plays, into a ring
@@ -165,8 +166,8 @@ class Mixer {
   bool stream_playing_ = false;
   int stream_playback_ = 0;
   int stream_volume_ = kFullVolume;
-  std::vector<Sint32> sum_;     // one block, before the clamp
-  std::vector<Sint16> piece_;   // one block of the stream
+  std::vector<Sint32> sum_;    // one block, before the clamp
+  std::vector<Sint16> piece_;  // one block of the stream
 };
 
 }  // namespace platform

@@ -19,8 +19,8 @@
 namespace platform {
 
 // Library sounds on the channels of our own mixer (platform/mixer.h), on
-// SDL's audio device, so that one-shots overlap, and the title tune streamed. A sound is decoded when it is first played, on a
-// thread of its own (a narration takes longer to decode than a frame may),
+// SDL's audio device, so that one-shots overlap, and the title tune
+// streamed. A sound is decoded when it is first played, on a thread of its own (a narration takes longer to decode than a frame may),
 // and kept: what is never heard takes no memory. Every playback gets an id. The end of one that is heard comes from the audio
 // thread as an SDL event, for ended() on the main thread; one that cannot be
 // heard (no device, every channel busy) ends on the EventClock after the

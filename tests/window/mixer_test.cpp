@@ -88,7 +88,7 @@ TEST(MixerTest, OverlappingSoundsAreSummedAndClampedOnce) {
     EXPECT_EQ(level(out, 3000, 4096), 0) << "silence after";
     std::vector<std::pair<int, int>> want;
     for (std::size_t i = 1; i < c.values.size(); ++i) want.emplace_back(0, int(i) + 1);  // in their first call
-    want.emplace_back(2, 1);  // frame 3000 is in the third
+    want.emplace_back(2, 1);                                                             // frame 3000 is in the third
     EXPECT_EQ(ends.seen, want);
   }
 }
@@ -215,7 +215,8 @@ double pitch(const DecodedSound& s) {
 // Of its samples from `from` (the start by default), in the last
 // `last_frames` frames when given.
 double rms(const DecodedSound& s, std::size_t last_frames = 0) {
-  const std::size_t from = last_frames ? s.samples.size() - std::min(s.samples.size(), last_frames * std::size_t(s.format.channels)) : 0;
+  const std::size_t from =
+      last_frames ? s.samples.size() - std::min(s.samples.size(), last_frames * std::size_t(s.format.channels)) : 0;
   double sum = 0;
   for (std::size_t i = from; i < s.samples.size(); ++i) sum += double(s.samples[i]) * s.samples[i];
   return std::sqrt(sum / double(std::max<std::size_t>(s.samples.size() - from, 1)));
@@ -228,9 +229,8 @@ TEST(MixerTest, RecordingsOfAnyFormatDecodeToTheMixersAtTheirLengthAndPitch) {
   struct Case {
     AudioFormat from, to;
   } cases[] = {
-      {{22050, 1}, {44100, 2}}, {{16000, 1}, {44100, 2}}, {{44100, 1}, {44100, 2}},
-      {{48000, 2}, {44100, 2}}, {{44100, 2}, {44100, 2}}, {{44100, 1}, {48000, 2}},
-      {{22050, 1}, {22050, 1}}, {{44100, 2}, {32000, 1}},
+      {{22050, 1}, {44100, 2}}, {{16000, 1}, {44100, 2}}, {{44100, 1}, {44100, 2}}, {{48000, 2}, {44100, 2}},
+      {{44100, 2}, {44100, 2}}, {{44100, 1}, {48000, 2}}, {{22050, 1}, {22050, 1}}, {{44100, 2}, {32000, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from.rate) + " Hz x" + std::to_string(c.from.channels) + " to " +
@@ -251,7 +251,8 @@ TEST(MixerTest, RecordingsOfAnyFormatDecodeToTheMixersAtTheirLengthAndPitch) {
     EXPECT_NEAR(rms(*sound, std::size_t(c.to.rate / 50)), loud, 0.1 * loud) << "its last 20 ms are there, not silence";
     if (c.to.channels == 2) {
       bool same = true;
-      for (std::size_t i = 0; same && i + 1 < sound->samples.size(); i += 2) same = sound->samples[i] == sound->samples[i + 1];
+      for (std::size_t i = 0; same && i + 1 < sound->samples.size(); i += 2)
+        same = sound->samples[i] == sound->samples[i + 1];
       EXPECT_TRUE(same) << "a mono recording on both channels, a stereo one as it was";
     }
     Ends ends;

@@ -61,16 +61,13 @@ struct SdlSoundOutputTest : ::testing::Test {
 TEST_F(SdlSoundOutputTest, TheDeviceGetsEachSoundAsItsRecordingScaledByItsKindsVolume) {
   struct Case {
     const char* sound;
-    int percent;     // its kind's volume
+    int percent;  // its kind's volume
     bool muted;
     int stop_after;  // ms, or 0: to its end
   } cases[] = {
-      {"benar", 100, false, 0},
-      {"benar", 50, false, 0},
-      {"salah", 100, true, 0},
-      {"baca_bolu_1", 100, false, 0},  // a 16 kHz mono voice
-      {"baca_bolu_1", 25, false, 0},
-      {"opening", 100, false, 1200},   // streamed
+      {"benar", 100, false, 0},      {"benar", 50, false, 0},
+      {"salah", 100, true, 0},       {"baca_bolu_1", 100, false, 0},  // a 16 kHz mono voice
+      {"baca_bolu_1", 25, false, 0}, {"opening", 100, false, 1200},   // streamed
       {"opening", 60, false, 1200},
   };
   for (const Case& c : cases) {
