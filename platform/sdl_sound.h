@@ -3,25 +3,24 @@
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <future>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/event_clock.h"
+#include "platform/mixer.h"
 #include "shell/platform.h"
-
-struct Mix_Chunk;
-struct _Mix_Music;
-typedef struct _Mix_Music Mix_Music;
 
 namespace platform {
 
-// Library sounds on SDL2_mixer channels, so that one-shots overlap, and the
-// title tune streamed. A sound is decoded when it is first played, on a
-// thread of its own (a narration takes longer to decode than a frame may),
+// Library sounds on the channels of our own mixer (platform/mixer.h), on
+// SDL's audio device, so that one-shots overlap, and the title tune
+// streamed. A sound is decoded when it is first played, on a thread of its own (a narration takes longer to decode than a frame may),
 // and kept: what is never heard takes no memory. Every playback gets an id. The end of one that is heard comes from the audio
 // thread as an SDL event, for ended() on the main thread; one that cannot be
 // heard (no device, every channel busy) ends on the EventClock after the
@@ -32,12 +31,13 @@ namespace platform {
 // is decoded and kept under its own name, so the two never mix.
 class SdlSound {
  public:
-  explicit SdlSound(EventClock& clock) : clock_(clock) {}
-  ~SdlSound() { close(); }
+  explicit SdlSound(EventClock& clock);
+  ~SdlSound();
   SdlSound(const SdlSound&) = delete;
   SdlSound& operator=(const SdlSound&) = delete;
 
-  // Opens the device (44100 Hz stereo) and starts what waited. False, with the reason, without a device: from then
+  // Opens the device (44100 Hz stereo, or the rate and channels it has)
+  // and starts what waited. False, with the reason, without a device: from then
   // on every playback is silent.
   bool start(std::string& why);
   void close();  // before SDL_Quit
@@ -69,10 +69,12 @@ class SdlSound {
   std::vector<std::string> decoded() const;
 
  private:
+  friend struct SdlSoundProbe;  // the tests' view of the mixer
   bool open_device(std::string& why);
   void start_playback(shell::PlaybackId id, std::string_view sound, const std::string& recording);
-  int loudness(shell::SoundKind kind) const;  // the mixer's 0..MIX_MAX_VOLUME, muting counted
+  int loudness(shell::SoundKind kind) const;  // the mixer's 0..Mixer::kFullVolume, muting counted
   void apply_volumes();                       // to every channel and the stream
+  static void playback_ended(int playback, void* sound);  // on the audio thread
 
   EventClock& clock_;
   bool started_ = false;
@@ -81,16 +83,21 @@ class SdlSound {
   std::map<shell::SoundKind, int> volumes_;  // percent; full when not set
   void decode(const std::string& recording);  // on a thread of its own, once
   void start_decoded();                 // what waited for a decoding that ended
-  Mix_Music* stream_ = nullptr;  // the title tune, streamed
-  std::map<std::string, Mix_Chunk*, std::less<>> chunks_;  // by recording; null: not decodable
+  SDL_AudioDeviceID device_ = 0;
+  std::unique_ptr<Mixer> mixer_;        // while the device is open
+  std::unique_ptr<OggStream> stream_;   // the title tune, streamed
+  // The kind of sound each channel was last given, for its volume.
+  std::array<shell::SoundKind, Mixer::kChannels> channel_kind_{};
+  using Chunk = std::shared_ptr<const DecodedSound>;
+  std::map<std::string, Chunk, std::less<>> chunks_;  // by recording; null: not decodable
   // A decoding under way: its chunk, ready before the event that says so
   // is sent, and the thread that makes it.
   struct Decoding {
-    std::future<Mix_Chunk*> chunk;
+    std::future<Chunk> chunk;
     std::future<void> worker;
   };
   std::map<std::string, Decoding, std::less<>> decoding_;
-  std::set<shell::PlaybackId> audible_;  // playing on a mixer channel
+  std::set<shell::PlaybackId> audible_;  // playing on a mixer channel or the stream
   struct Waiting {
     shell::PlaybackId id;
     std::string sound;

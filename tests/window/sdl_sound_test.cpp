@@ -14,15 +14,16 @@
 #include <utility>
 #include <vector>
 
-#include <SDL2/SDL_mixer.h>
-
 #include "platform/sdl_sound.h"
 #include "platform/sound_lengths.h"
+#include "tests/window/sdl_sound_probe.h"
 
 namespace {
 
 using platform::EventClock;
+using platform::Mixer;
 using platform::SdlSound;
+using platform::SdlSoundProbe;
 using shell::PlaybackId;
 
 struct SdlSoundTest : ::testing::Test {
@@ -218,20 +219,20 @@ TEST_F(SdlSoundTest, ASoundIsDecodedWhenFirstPlayed) {
 }
 
 // The title tune streams: it starts at once, with nothing decoded, and its
-// end comes as a channel's does (the stream's end is simulated by halting
-// it from outside); stopped, it sends no end.
+// end comes as a channel's does (it is taken close to its end first, so
+// that the end comes soon); stopped, it sends no end.
 TEST_F(SdlSoundTest, TheTitleTuneStreamsWithoutDecoding) {
   SdlSound sound(clock);
   std::string why;
   ASSERT_TRUE(sound.start(why)) << why;
   PlaybackId stopped = sound.play("opening");
-  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_TRUE(SdlSoundProbe::streaming(sound));
   EXPECT_TRUE(sound.decoded().empty());
   sound.stop_all();
-  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_FALSE(SdlSoundProbe::streaming(sound));
   EXPECT_EQ(listen(sound, 300).raw, 0) << "playback " << stopped << " was stopped, not finished";
   PlaybackId tune = sound.play("opening");
-  Mix_HaltMusic();  // as if it had played to its end
+  SdlSoundProbe::near_the_end(sound, 200);
   Heard h = listen(sound, 2000, tune, 100);
   EXPECT_EQ(h.ended, std::vector<PlaybackId>{tune});
   EXPECT_TRUE(sound.decoded().empty());
@@ -288,14 +289,15 @@ TEST_F(SdlSoundTest, MutedPlaybacksPlayOnSilentlyAndEndAsHeardOnes) {
     PlaybackId salah = sound.play("salah");
     if (!before_start) sound.set_muted(true);
     EXPECT_TRUE(sound.muted());
-    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) EXPECT_EQ(Mix_Volume(ch, -1), 0) << "channel " << ch;
+    for (int ch = 0; ch < Mixer::kChannels; ++ch)
+      EXPECT_EQ(SdlSoundProbe::mixer(sound).channel_volume(ch), 0) << "channel " << ch;
     Heard h = listen(sound, 10000, benar);
     EXPECT_EQ(h.ended, (std::vector<PlaybackId>{salah, benar}));
     EXPECT_EQ(h.raw, 2);
     EXPECT_TRUE(clock_ends().empty()) << "heard by the mixer, not timed on the clock";
     sound.set_muted(false);
-    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
-      EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME) << "channel " << ch;
+    for (int ch = 0; ch < Mixer::kChannels; ++ch)
+      EXPECT_EQ(SdlSoundProbe::mixer(sound).channel_volume(ch), Mixer::kFullVolume) << "channel " << ch;
     sound.close();
   }
 }
