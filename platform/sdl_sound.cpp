@@ -35,7 +35,9 @@ const artwork::EmbeddedFile* recording_file(std::string_view recording) {
 
 }  // namespace
 
-SdlSound::SdlSound(EventClock& clock) : clock_(clock) { channel_kind_.fill(shell::SoundKind::Effects); }
+SdlSound::SdlSound(EventClock& clock, long long decoded_budget) : clock_(clock), decoded_budget_(decoded_budget) {
+  channel_kind_.fill(shell::SoundKind::Effects);
+}
 
 SdlSound::~SdlSound() { close(); }
 
@@ -162,6 +164,27 @@ void SdlSound::start_decoded() {
   auto waiting = std::move(undecoded_);
   undecoded_.clear();
   for (const auto& [id, sound, recording] : waiting) start_playback(id, sound, recording);
+  // Once what waited plays: a recording let go now still plays to its end.
+  keep_within_budget();
+}
+
+long long SdlSound::decoded_bytes() const {
+  long long bytes = 0;
+  for (const auto& [name, chunk] : chunks_)
+    if (chunk) bytes += (long long)(chunk->samples.size() * sizeof(Sint16));
+  return bytes;
+}
+
+void SdlSound::keep_within_budget() {
+  while (decoded_bytes() > decoded_budget_) {
+    // The one played longest ago goes (its playbacks still playing keep it).
+    auto oldest = chunks_.end();
+    for (auto it = chunks_.begin(); it != chunks_.end(); ++it)
+      if (it->second && (oldest == chunks_.end() || played_at_[it->first] < played_at_[oldest->first])) oldest = it;
+    if (oldest == chunks_.end()) return;
+    played_at_.erase(oldest->first);
+    chunks_.erase(oldest);
+  }
 }
 
 std::vector<std::string> SdlSound::decoded() const {
@@ -182,6 +205,8 @@ void SdlSound::close() {
   decoding_.clear();
   undecoded_.clear();
   chunks_.clear();
+  played_at_.clear();
+  playing_.clear();
   audible_.clear();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   open_ = false;
@@ -197,6 +222,7 @@ shell::PlaybackId SdlSound::play(std::string_view sound) {
 }
 
 void SdlSound::start_playback(shell::PlaybackId id, std::string_view sound, const std::string& recording) {
+  played_at_[recording] = ++plays_;
   if (open_ && recording == kStreamed && mixer_->play_stream(id, loudness(shell::sound_kind(sound)))) {
     audible_.insert(id);
     return;
@@ -213,6 +239,7 @@ void SdlSound::start_playback(shell::PlaybackId id, std::string_view sound, cons
     if (const int ch = mixer_->play(it->second.get(), id, loudness(kind)); ch >= 0) {
       channel_kind_[std::size_t(ch)] = kind;
       audible_.insert(id);
+      playing_.insert_or_assign(id, it->second);
       return;
     }
   }
@@ -224,6 +251,7 @@ void SdlSound::start_playback(shell::PlaybackId id, std::string_view sound, cons
 void SdlSound::stop_all() {
   if (open_) mixer_->stop_all();
   audible_.clear();  // an end already on its way is dropped on arrival
+  playing_.clear();  // the mixer has let go of them
   pending_.clear();
   undecoded_.clear();
   clock_.remove_all_sound_ends();
@@ -233,6 +261,7 @@ void SdlSound::stop(shell::PlaybackId id) {
   if (id == 0) return;
   if (open_) mixer_->stop(id);
   audible_.erase(id);  // an end already on its way is dropped on arrival
+  playing_.erase(id);
   std::erase_if(pending_, [id](const Waiting& w) { return w.id == id; });
   std::erase_if(undecoded_, [id](const Waiting& w) { return w.id == id; });
   clock_.remove_sound_end(id);
@@ -266,6 +295,7 @@ shell::PlaybackId SdlSound::ended(const SDL_Event& event) {
     return 0;
   }
   if (event.type != sound_event() || sound_event() == Uint32(-1)) return 0;
+  playing_.erase(event.user.code);  // its channel is free: the mixer has let go of it
   return audible_.erase(event.user.code) ? event.user.code : 0;
 }
 

@@ -31,7 +31,7 @@ namespace platform {
 // is decoded and kept under its own name, so the two never mix.
 class SdlSound {
  public:
-  explicit SdlSound(EventClock& clock);
+  explicit SdlSound(EventClock& clock, long long decoded_budget = kDecodedBudget);
   ~SdlSound();
   SdlSound(const SdlSound&) = delete;
   SdlSound& operator=(const SdlSound&) = delete;
@@ -67,6 +67,12 @@ class SdlSound {
   // The recordings decoded so far (or given up on): a sound's name for its
   // Indonesian one, "CODE/NAME" for another language's.
   std::vector<std::string> decoded() const;
+  // The decoded recordings kept come to no more than a budget: past it,
+  // those played longest ago are let go (one that plays goes on to its
+  // end), and decoded again should they be played again. The game's short
+  // effects stay; a lesson's narrations come and go.
+  static constexpr long long kDecodedBudget = 6ll << 20;
+  long long decoded_bytes() const;
 
  private:
   friend struct SdlSoundProbe;  // the tests' view of the mixer
@@ -90,6 +96,13 @@ class SdlSound {
   std::array<shell::SoundKind, Mixer::kChannels> channel_kind_{};
   using Chunk = std::shared_ptr<const DecodedSound>;
   std::map<std::string, Chunk, std::less<>> chunks_;  // by recording; null: not decodable
+  std::map<std::string, unsigned long, std::less<>> played_at_;  // by recording: the playback count when last played
+  unsigned long plays_ = 0;
+  // What each playback on a channel plays, kept until it ends or is
+  // stopped, whatever the budget lets go meanwhile.
+  std::map<shell::PlaybackId, Chunk> playing_;
+  long long decoded_budget_;
+  void keep_within_budget();
   // A decoding under way: its chunk, ready before the event that says so
   // is sent, and the thread that makes it.
   struct Decoding {

@@ -218,6 +218,37 @@ TEST_F(SdlSoundTest, ASoundIsDecodedWhenFirstPlayed) {
   EXPECT_TRUE(clock_ends().empty());
 }
 
+// The decoded recordings keep within their budget, the one played longest
+// ago going first; one let go while it plays is heard to its end, and one
+// let go is decoded again when it is played again.
+TEST_F(SdlSoundTest, DecodedSoundsKeepWithinTheirBudget) {
+  auto bytes = [](const char* name) {  // decoded: 16-bit stereo at 44100 Hz
+    return (long long)(*platform::sound_length_ms(name) * 44100 / 1000 * 4);
+  };
+  const long long budget = bytes("benar") + bytes("salah") + bytes("salah") / 2;
+  ASSERT_LT(budget, bytes("winning"));
+  SdlSound sound(clock, budget);
+  std::string why;
+  ASSERT_TRUE(sound.start(why)) << why;
+  // Longer than the whole budget: let go as soon as it plays, and heard to its end.
+  PlaybackId winning = sound.play("winning");
+  Heard h = listen(sound, 10000, winning, 100);
+  EXPECT_EQ(h.ended, std::vector<PlaybackId>{winning});
+  EXPECT_TRUE(sound.decoded().empty());
+  decode_first(sound, {"benar", "salah"});
+  EXPECT_LE(sound.decoded_bytes(), budget);
+  // benar was played before salah: it goes for the next one.
+  decode_first(sound, {"baca_getuk_1"});
+  EXPECT_EQ(sound.decoded(), (std::vector<std::string>{"baca_getuk_1"})) << "over budget with salah kept too";
+  sound.play("salah");
+  sound.stop_all();
+  PlaybackId again = sound.play("benar");
+  h = listen(sound, 10000, again, 100);
+  EXPECT_EQ(h.ended, std::vector<PlaybackId>{again}) << "played again once let go";
+  EXPECT_LE(sound.decoded_bytes(), budget);
+  EXPECT_TRUE(clock_ends().empty());
+}
+
 // The title tune streams: it starts at once, with nothing decoded, and its
 // end comes as a channel's does (it is taken close to its end first, so
 // that the end comes soon); stopped, it sends no end.
