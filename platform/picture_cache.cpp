@@ -226,36 +226,66 @@ void Renderer::find_missing(const shell::Element& e, std::vector<PictureKey>& mi
   for (const auto& c : e.children()) find_missing(*c, missing);
 }
 
-// Those of the pictures the disk has are read and unpacked side by side,
-// as they would be rasterised; the others stay in `keys`.
-void Renderer::take_from_disk(std::vector<PictureKey>& keys) {
-  std::vector<std::optional<Packed>> found(keys.size());
+namespace {
+
+// fn(0) ... fn(n - 1), on every core, the caller's thread among them.
+template <class Fn>
+void on_every_core(size_t n, Fn&& fn) {
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next++) < keys.size();) {
-      found[i] = disk_cache_->load(keys[i]);
-      if (found[i]) unpack_ahead(*found[i]);
-    }
+    for (size_t i; (i = next++) < n;) fn(i);
   };
   std::vector<std::thread> helpers;
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  for (unsigned i = 1; i < std::min<size_t>(threads, keys.size()); ++i) helpers.emplace_back(work);
+  for (unsigned i = 1; i < std::min<size_t>(threads, n); ++i) helpers.emplace_back(work);
   work();
   for (std::thread& t : helpers) t.join();
+}
+
+}  // namespace
+
+// Those of the pictures the disk has are read side by side, then unpacked
+// side by side straight into their textures' pixels (locked on this
+// thread, as SDL requires, and written by the others meanwhile); the
+// others stay in `keys`.
+void Renderer::take_from_disk(std::vector<PictureKey>& keys) {
+  std::vector<std::optional<Packed>> found(keys.size());
+  on_every_core(keys.size(), [&](size_t i) { found[i] = disk_cache_->load(keys[i]); });
+  struct Into {
+    SDL_Texture* texture = nullptr;
+    char* pixels = nullptr;
+    bool ok = false;
+  };
+  std::vector<Into> into(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (!found[i]) continue;
+    SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, found[i]->w,
+                                       found[i]->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+      if (pitch == found[i]->w * 4) {
+        into[i] = {t, static_cast<char*>(pixels)};
+        continue;
+      }
+      SDL_UnlockTexture(t);
+    }
+    if (t) SDL_DestroyTexture(t);
+  }
+  on_every_core(keys.size(), [&](size_t i) {
+    if (into[i].pixels) into[i].ok = unpack_pixels(*found[i], into[i].pixels);
+  });
   std::vector<PictureKey> left;
   for (size_t i = 0; i < keys.size(); ++i) {
-    if (!found[i] || !found[i]->unpacked) {
+    if (into[i].texture) SDL_UnlockTexture(into[i].texture);
+    if (!into[i].ok) {
+      if (into[i].texture) SDL_DestroyTexture(into[i].texture);
       left.push_back(std::move(keys[i]));
       continue;
     }
-    SDL_Texture* texture = unpack(*found[i]);
-    found[i]->unpacked.reset();
-    if (!texture) {
-      left.push_back(std::move(keys[i]));
-      continue;
-    }
+    SDL_SetTextureBlendMode(into[i].texture, found[i]->mode);
     ++pictures_from_disk_;
-    keep_picture(keys[i], texture, std::move(*found[i]));
+    keep_picture(keys[i], into[i].texture, std::move(*found[i]));
   }
   keys = std::move(left);
 }
