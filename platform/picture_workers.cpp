@@ -183,7 +183,9 @@ void Renderer::take_pictures(const std::vector<PictureKey>& keys, std::vector<Pa
 void Renderer::finish_preparing() {
   {
     std::unique_lock lock(mutex_);
-    done_cv_.wait(lock, [this] { return in_flight_.empty() && urgent_.empty() && ahead_.empty() && to_pack_.empty() && packing_ == 0; });
+    done_cv_.wait(lock, [this] {
+      return in_flight_.empty() && urgent_.empty() && ahead_.empty() && to_pack_.empty() && packing_ == 0;
+    });
   }
   adopt_prepared();
 }

@@ -281,7 +281,8 @@ int SdlPlatform::run() {
     int wait = ms_until_next_due();
     if (!rested_ && presented_) {
       rest_when_quiet();
-      if (!rested_) wait = int(std::clamp(last_update_at_ + kQuietBeforeRestMs - ms_since_start(), 0ll, (long long)wait));
+      const long long until_rest = last_update_at_ + kQuietBeforeRestMs - ms_since_start();
+      if (!rested_) wait = int(std::clamp(until_rest, 0ll, (long long)wait));
     }
     if (tour_ && tour_->active()) {
       take_tour_step();

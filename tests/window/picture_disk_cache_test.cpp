@@ -36,7 +36,8 @@ using platform::PictureDiskCache;
 using platform::Renderer;
 
 struct Folder {
-  Folder() : path(fs::temp_directory_path() / ("dapur-pictures-" + std::to_string(::getpid()) + "-" + std::to_string(++n))) {
+  Folder()
+      : path(fs::temp_directory_path() / ("dapur-pictures-" + std::to_string(::getpid()) + "-" + std::to_string(++n))) {
     fs::remove_all(path);
   }
   ~Folder() { fs::remove_all(path); }
@@ -105,7 +106,12 @@ TEST(PictureDiskCache, AFileNotWholeOrNotRightIsNotTaken) {
       {"its header only", whole.substr(0, 36)},
       {"longer than it says", whole + "x"},
       {"another magic", flipped(0)},
-      {"a width of nought", [&] { std::string s = whole; s.replace(8, 4, std::string(4, '\0')); return s; }()},
+      {"a width of nought",
+       [&] {
+         std::string s = whole;
+         s.replace(8, 4, std::string(4, '\0'));
+         return s;
+       }()},
       {"a byte of the pixels changed", flipped(whole.size() / 2)},
       {"the last byte changed", flipped(whole.size() - 1)},
   };
@@ -177,7 +183,8 @@ TEST(PictureDiskCache, TheFolderFollowsTheEnvironment) {
   };
   const char* keep[] = {"DAPUR_PICTURE_CACHE", "XDG_CACHE_HOME", "HOME"};
   std::vector<std::optional<std::string>> kept;
-  for (const char* name : keep) kept.push_back(std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+  for (const char* name : keep)
+    kept.push_back(std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
   for (const Case& c : cases) {
     set("DAPUR_PICTURE_CACHE", c.own);
     set("XDG_CACHE_HOME", c.xdg);
