@@ -76,16 +76,22 @@
   // ---- pictures: rasterised by the browser, kept at the size they are shown -------
   const images = new Map();   // file -> { img, state: 'loading' | 'ready' | 'failed' }
   const rasters = new Map();  // "file|w|h" -> { canvas, bytes, used }
-  let rasterBytes = 0, loading = 0;
+  let rasterBytes = 0, loading = 0;  // loading: pictures and fonts on their way
+  // One more picture or font is there: once none is on its way, the game draws.
+  function arrived() {
+    if (--loading === 0 && game) { game._web_pictures_arrived(); after(); }
+  }
   function loadImage(file) {
     const entry = { img: new Image(), state: 'loading' };
     images.set(file, entry);
     ++loading;
     entry.img.decoding = 'async';
     entry.img.src = file;
-    entry.img.decode().then(() => { entry.state = 'ready'; }, () => { entry.state = 'failed'; }).then(() => {
-      if (--loading === 0 && game) { game._web_pictures_arrived(); after(); }
-    });
+    entry.img.decode().then(() => { entry.state = 'ready'; }, () => { entry.state = 'failed'; }).then(arrived);
+  }
+  function keepRaster(key, c) {
+    rasters.set(key, { canvas: c, bytes: 4 * c.width * c.height, used: drawing });
+    rasterBytes += 4 * c.width * c.height;
   }
   function pictureReady(file, w, h) {
     const key = file + '|' + w + '|' + h;
@@ -96,9 +102,24 @@
     const c = document.createElement('canvas');
     c.width = w; c.height = h;
     if (entry.state === 'ready') c.getContext('2d').drawImage(entry.img, 0, 0, w, h);
-    rasters.set(key, { canvas: c, bytes: 4 * w * h, used: drawing });
-    rasterBytes += 4 * w * h;
+    keepRaster(key, c);
     return true;
+  }
+
+  // ---- fonts: each weight of Andika loaded once a text asks for it ------------------
+  // No frame shows a text before its font is there (the game asks first).
+  const fontStates = new Map();  // bold -> 'loading' | 'ready'
+  function textReady(bold) {
+    bold = !!bold;
+    const state = fontStates.get(bold);
+    if (state === 'ready') return true;
+    if (state === 'loading') return false;
+    fontStates.set(bold, 'loading');
+    ++loading;
+    // A font that cannot be had leaves the browser's own in its place.
+    document.fonts.load(fontOf(24, bold)).catch((e) => console.warn('Dapur Nusantara: no font:', e && e.message))
+      .then(() => { fontStates.set(bold, 'ready'); arrived(); });
+    return false;
   }
 
   // ---- texts in Andika, wrapped as the desktop game wraps them -------------------
@@ -658,13 +679,14 @@
   // ---- start-up --------------------------------------------------------------------------
   fit();
   // The title's pictures: index.html already asked for them (tools/build-web
-  // names them there); their decoding starts now, before the game runs.
+  // names them there); their decoding starts now, before the game runs, and
+  // so does the fonts' loading.
   for (const link of document.querySelectorAll('link[rel="preload"][as="image"]')) {
     const file = link.getAttribute('href');
     if (!images.has(file)) loadImage(file);
   }
+  textReady(true), textReady(false);
   const pack = files.bytes('library.pack');
-  const fonts = Promise.all([document.fonts.load('24px Andika'), document.fonts.load('bold 24px Andika')]);
 
   // Once the title shows: the sounds, then every other picture in the
   // background (from the service worker's store once it keeps them), and the
@@ -764,7 +786,7 @@
   }
   const page = {
     now: () => performance.now(),
-    play, stop, stopAll, openSound, setMuted, setVolume, setVoiceLanguage, download, print: printPage, pictureReady, ring, beginFrame, endFrame, cursor, ended, keep,
+    play, stop, stopAll, openSound, setMuted, setVolume, setVoiceLanguage, download, print: printPage, pictureReady, textReady, ring, beginFrame, endFrame, cursor, ended, keep,
     picture(file, w, h, x, y, dw, dh, opacity, hover, pressed, angle, smooth) {
       const r = rasters.get(file + '|' + w + '|' + h);
       if (!r) return;
@@ -794,7 +816,7 @@
       return {};
     },
   });
-  Promise.all([engine, pack, fonts, progress, newVersion]).then(([m, bytes, , records, replaced]) => {
+  Promise.all([engine, pack, progress, newVersion]).then(([m, bytes, records, replaced]) => {
     if (replaced || hook.failure) return;
     module = m;
     m.ccall('web_progress', null, ['string', 'number'], [records ? records.join('\n') : '', records ? 1 : 0]);
