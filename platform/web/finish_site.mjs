@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The last step of tools/build-web, in the folder it is writing:
-//   node platform/web/finish_site.mjs FOLDER TITLE_PICTURES_FILE
-// - index.html names the title's pictures, so that the browser asks for
-//   them alongside the wasm;
+//   node platform/web/finish_site.mjs FOLDER TITLE_FILE
+// TITLE_FILE is what title-pictures wrote: the title's pictures at the
+// sizes of a stage drawn at its own size, and the fonts of its texts.
+// - title.svg: those pictures in one file, each at that size (see
+//   titleSheet below), which index.html names with where each one lies,
+//   and the fonts, so that the page asks for them alongside the wasm;
 // - disk/: the wasm, the pack and the sounds as scripts, for a page opened
 //   from a folder (file://), where browsers refuse fetch() (each other
 //   language's voices in a script of their own, disk/sounds-CODE.js);
@@ -10,21 +13,68 @@
 // - FILE.gz and FILE.br beside each file that compresses, for a server
 //   that sends them as they are (tools/serve-web.mjs does).
 import { createHash } from 'node:crypto';
-import { readFileSync, writeFileSync, mkdirSync, readdirSync, statSync } from 'node:fs';
+import { readFileSync, writeFileSync, mkdirSync, readdirSync } from 'node:fs';
 import { join, relative, extname } from 'node:path';
 import { brotliCompressSync, gzipSync, constants } from 'node:zlib';
 
 const [site, titleList] = process.argv.slice(2);
 const at = (p) => join(site, p);
-const title = readFileSync(titleList, 'utf8').split('\n').filter((l) => l);
+const title = readFileSync(titleList, 'utf8').split('\n').filter((l) => l).map((l) => l.split(' '));
+const titlePictures = title.filter(([kind]) => kind === 'picture').map(([, file, w, h]) => ({ file, w: +w, h: +h }));
+const titleFonts = title.filter(([kind]) => kind === 'font').map(([, weight]) => weight);
+if (!titlePictures.length) throw new Error(titleList + ' names no picture');
+
+// title.svg: the title's pictures side by side in one SVG, each an <svg> of
+// its own at the size the title rasterises it at, so that one drawing of
+// the whole file at its own size makes all their rasters at once; each has
+// a <view> too (title.svg#pN), for a stage drawn at another size. A picture
+// sits at a multiple of 16 pixels, as on a canvas of its own (gradients are
+// dithered by where they fall), with room between (no edge bleeds into
+// another). Names inside a picture get its prefix. A picture this cannot
+// hold as it is (a style sheet, a link to another file, no viewBox) stays
+// out of it, and the page loads that one by itself.
+function titleSheet(pictures) {
+  const GRID = 16, align = (n) => Math.ceil(n / GRID) * GRID;
+  const width = align(Math.max(1280, ...pictures.map((p) => p.w)));
+  const parts = [], placed = [];
+  let x = 0, y = 0, shelf = 0;
+  for (const p of [...pictures].sort((a, b) => b.h - a.h || b.w - a.w || (a.file < b.file ? -1 : 1))) {
+    const svg = readFileSync(at(p.file), 'utf8');
+    const whole = svg.match(/^\s*(?:<\?xml[^>]*>\s*)?<svg\b([^>]*)>([\s\S]*)<\/svg>\s*$/);
+    const viewBox = whole && whole[1].match(/\bviewBox="([^"]+)"/);
+    if (!whole || !viewBox || /<style|<image|<use|href=|@import/i.test(whole[2])) {
+      console.log(`finish_site: ${p.file} is drawn from its own file`);
+      continue;
+    }
+    if (x + p.w > width) x = 0, y += align(shelf + 2), shelf = 0;
+    const n = placed.length, prefix = `p${n}-`;
+    let inside = whole[2];
+    for (const [, id] of inside.matchAll(/\bid="([^"]+)"/g)) {
+      inside = inside.replaceAll(`id="${id}"`, `id="${prefix}${id}"`).replaceAll(`url(#${id})`, `url(#${prefix}${id})`);
+    }
+    const ratio = whole[1].match(/\bpreserveAspectRatio="([^"]+)"/);
+    parts.push(`<view id="p${n}" viewBox="${x} ${y} ${p.w} ${p.h}" preserveAspectRatio="none"/>` +
+               `<svg x="${x}" y="${y}" width="${p.w}" height="${p.h}" viewBox="${viewBox[1]}"` +
+               `${ratio ? ` preserveAspectRatio="${ratio[1]}"` : ''}>${inside}</svg>`);
+    placed.push({ ...p, x, y });
+    x = align(x + p.w + 2), shelf = Math.max(shelf, p.h);
+  }
+  const height = align(y + shelf);
+  return { placed, width, height,
+           svg: `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}">\n` +
+                parts.join('\n') + '\n</svg>\n' };
+}
 
 // index.html
 const html = readFileSync(at('index.html'), 'utf8');
 const marker = '<!-- title pictures -->';
 if (!html.includes(marker)) throw new Error('index.html has no ' + marker);
-for (const p of title) statSync(at(p));  // each one is there
+const sheet = titleSheet(titlePictures);
+writeFileSync(at('title.svg'), sheet.svg);
 writeFileSync(at('index.html'), html.replace(marker,
-  title.map((p) => `<link rel="preload" href="${p}" as="image">`).join('\n')));
+  `<link rel="preload" href="title.svg" as="image" data-size="${sheet.width} ${sheet.height}" data-pictures="` +
+  sheet.placed.map((p) => `${p.file} ${p.x} ${p.y} ${p.w} ${p.h}`).join('|') + '">\n' +
+  `<meta name="dapur-title-fonts" content="${titleFonts.join(' ')}">`));
 
 // disk/
 mkdirSync(at('disk'), { recursive: true });

@@ -86,7 +86,9 @@
     images.set(file, entry);
     ++loading;
     entry.img.decoding = 'async';
-    entry.img.src = file;
+    // A picture of title.svg comes from it, through its view: no file of its own.
+    const view = sheet.views.get(file);
+    entry.img.src = view ? sheet.file + '#' + view : file;
     entry.img.decode().then(() => { entry.state = 'ready'; }, () => { entry.state = 'failed'; }).then(arrived);
   }
   function keepRaster(key, c) {
@@ -96,6 +98,10 @@
   function pictureReady(file, w, h) {
     const key = file + '|' + w + '|' + h;
     if (rasters.has(key)) return true;
+    if (sheet.at.has(key) && sheet.state === 'loading') {
+      if (!sheet.asked) { sheet.asked = true; ++loading; }
+      return false;
+    }
     let entry = images.get(file);
     if (!entry) { loadImage(file); return false; }
     if (entry.state === 'loading') return false;
@@ -106,8 +112,53 @@
     return true;
   }
 
+  // ---- the title's pictures: one file, one drawing ----------------------------------
+  // index.html names title.svg (finish_site.mjs writes it): the pictures the
+  // title shows, each at the size it has on a stage drawn at its own size,
+  // and where each lies in it. It comes as one file rather than one for each
+  // picture; on a stage of that size one drawing of it, cut up, makes every
+  // one of their rasters (the same pixels as one drawing each). At any other
+  // size each picture is drawn from its view in the same file.
+  const sheet = (() => {
+    const link = document.querySelector('link[rel="preload"][as="image"][data-pictures]');
+    const at = new Map(), views = new Map();  // "file|w|h" -> [x, y]; file -> its view
+    if (!link) return { at, views, state: 'none' };
+    const [width, height] = link.dataset.size.split(' ').map(Number);
+    link.dataset.pictures.split('|').forEach((entry, n) => {
+      const [file, x, y, w, h] = entry.split(' ');
+      at.set(file + '|' + w + '|' + h, [+x, +y]);
+      if (!views.has(file)) views.set(file, 'p' + n);
+    });
+    return { file: link.getAttribute('href'), width, height, at, views, state: 'loading', asked: false };
+  })();
+  function drawSheet() {
+    if (sheet.state !== 'loading') return;
+    const img = new Image();
+    img.decoding = 'async';
+    img.src = sheet.file;
+    img.decode().then(() => {
+      const s = Math.min(canvas.width / 1280, canvas.height / 720);
+      if (s !== 1) return;  // another size: the views, one at a time
+      const whole = document.createElement('canvas');
+      whole.width = sheet.width; whole.height = sheet.height;
+      whole.getContext('2d').drawImage(img, 0, 0, sheet.width, sheet.height);
+      for (const [key, [x, y]] of sheet.at) {
+        const [, w, h] = key.split('|').map(Number);
+        const c = document.createElement('canvas');
+        c.width = w; c.height = h;
+        c.getContext('2d').drawImage(whole, x, y, w, h, 0, 0, w, h);
+        if (!rasters.has(key)) keepRaster(key, c);
+      }
+    }, (e) => console.warn('Dapur Nusantara: ' + sheet.file + ' did not load:', e && e.message))
+      .then(() => {
+        sheet.state = 'done';  // what it did not make, each picture's own drawing makes
+        if (sheet.asked) arrived();
+      });
+  }
+
   // ---- fonts: each weight of Andika loaded once a text asks for it ------------------
-  // No frame shows a text before its font is there (the game asks first).
+  // No frame shows a text before its font is there (the game asks first); the
+  // title's fonts (index.html names them) are asked for at once.
   const fontStates = new Map();  // bold -> 'loading' | 'ready'
   function textReady(bold) {
     bold = !!bold;
@@ -607,8 +658,10 @@
   const files = (() => {
     if (!fromDisk) {
       return {
+        // As index.html's preloads ask (a same-origin answer reads as any
+        // other), so that the wasm and the pack they fetched early are used.
         response(path) {
-          return fetch(path).then((r) => {
+          return fetch(path, { mode: 'no-cors', credentials: 'include' }).then((r) => {
             if (!r.ok) throw new LoadError(r.status === 404 ? 'missing' : 'network', path + ': HTTP ' + r.status);
             return r;
           }, (e) => { throw new LoadError('network', path + ': ' + e.message); });
@@ -678,14 +731,13 @@
 
   // ---- start-up --------------------------------------------------------------------------
   fit();
-  // The title's pictures: index.html already asked for them (tools/build-web
-  // names them there); their decoding starts now, before the game runs, and
-  // so does the fonts' loading.
-  for (const link of document.querySelectorAll('link[rel="preload"][as="image"]')) {
-    const file = link.getAttribute('href');
-    if (!images.has(file)) loadImage(file);
+  // The title's pictures and fonts (index.html names them) come while the
+  // engine starts.
+  drawSheet();
+  const titleFonts = document.querySelector('meta[name="dapur-title-fonts"]');
+  for (const weight of (titleFonts ? titleFonts.content : 'bold regular').split(' ').filter((w) => w)) {
+    textReady(weight === 'bold');
   }
-  textReady(true), textReady(false);
   const pack = files.bytes('library.pack');
 
   // Once the title shows: the sounds, then every other picture in the
@@ -693,6 +745,7 @@
   // service worker itself.
   function afterTitle() {
     decodeSounds();
+    textReady(false), textReady(true);  // the other screens' fonts
     if (fromDisk || !('serviceWorker' in navigator)) { hook.offlineReady = false; return; }
     navigator.serviceWorker.register('sw.js').then((reg) => {
       const done = () => { hook.offlineReady = true; };
