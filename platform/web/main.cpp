@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser build's entry points: the page (page.js) loads the artwork
-// pack and calls web_start(), then calls in on every timer, pointer event,
-// sound end and animation frame. The Page below forwards the game's wishes
+// The browser build's entry points: the page (page.js) hands over the
+// artwork pack (web_load) and the progress (web_progress), calls
+// web_start(), then calls in on every timer, pointer event, sound end and
+// animation frame. The Page below forwards the game's wishes
 // to the page's JavaScript (library.js).
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -178,6 +180,7 @@ Running* g = nullptr;
 // The progress journal the page read from the browser's storage, until the game starts.
 std::vector<std::string> g_records;
 bool g_storage = false;
+std::optional<artwork::Pack> g_pack;  // read, until the game starts
 std::string g_answer;  // what the last question to the game answered, for the page
 
 platform::WebPlatform::PointerKind kind_of(int touch) {
@@ -205,17 +208,30 @@ EMSCRIPTEN_KEEPALIVE void web_cannot_save() {
   if (g && g->progress) g->progress->cannot_save();
 }
 
-// The pack's bytes (the page frees them after); the page says whether it may
-// sound before a tap. 0 when the game is running; otherwise the page shows
-// web_answer().
-EMSCRIPTEN_KEEPALIVE int web_start(const char* bytes, int length, int sound_allowed, int w, int h) {
-  if (g) return 0;
+// The pack's bytes (the page frees them after), read as soon as they and the
+// engine are there, while the page may still wait for the progress. 0 when
+// read; otherwise the page shows web_answer().
+EMSCRIPTEN_KEEPALIVE int web_load(const char* bytes, int length) {
+  if (g || g_pack) return 0;
   std::string error;
-  auto pack = artwork::read_pack(std::string_view(bytes, size_t(length)), error);
-  if (!pack) {
+  g_pack = artwork::read_pack(std::string_view(bytes, size_t(length)), error);
+  if (!g_pack) {
     g_answer = "artwork: " + error;
     return 1;
   }
+  return 0;
+}
+
+// After web_load and web_progress; the page says whether it may sound before
+// a tap. 0 when the game is running; otherwise the page shows web_answer().
+EMSCRIPTEN_KEEPALIVE int web_start(int sound_allowed, int w, int h) {
+  if (g) return 0;
+  if (!g_pack) {
+    g_answer = "artwork: not read yet";
+    return 1;
+  }
+  std::optional<artwork::Pack> pack = std::move(g_pack);
+  g_pack.reset();
   g = new Running;
   g->library = std::move(pack->library);
   g->platform = std::make_unique<platform::WebPlatform>(g->page, std::move(pack->sound_ms), sound_allowed != 0);

@@ -768,20 +768,44 @@
   // Each record is added in a transaction of its own as the game hands it
   // over, and all come back in order on the next visit. A browser without
   // the storage (or one that refuses it) plays on: the game says it cannot save.
+  // On a first visit there is nothing to read: the game starts without
+  // waiting for the store to be made, and what it hands over meanwhile is
+  // added, in order, once the store is there.
+  const STORE_NAME = 'dapur-nusantara';
   let progressDb = null;
-  const progress = new Promise((resolve) => {
-    let open;
-    try { open = indexedDB.open('dapur-nusantara', 1); } catch (e) { resolve(null); return; }
-    open.onupgradeneeded = () => open.result.createObjectStore('catatan', { autoIncrement: true });
-    open.onerror = () => resolve(null);
-    open.onblocked = () => resolve(null);
-    open.onsuccess = () => {
-      const db = open.result;
-      let read;
-      try { read = db.transaction('catatan', 'readonly').objectStore('catatan').getAll(); } catch (e) { resolve(null); return; }
-      read.onsuccess = () => { progressDb = db; resolve(read.result.map((r) => (typeof r === 'string' ? r : '?'))); };
-      read.onerror = () => resolve(null);
-    };
+  let waitingRecords = null;  // records handed over before the store was there
+  let storeRefused = false;    // the store could not be made after all
+  function openStore() {
+    return new Promise((resolve) => {
+      let open;
+      try { open = indexedDB.open(STORE_NAME, 1); } catch (e) { resolve(null); return; }
+      open.onupgradeneeded = () => open.result.createObjectStore('catatan', { autoIncrement: true });
+      open.onerror = () => resolve(null);
+      open.onblocked = () => resolve(null);
+      open.onsuccess = () => {
+        const db = open.result;
+        let read;
+        try { read = db.transaction('catatan', 'readonly').objectStore('catatan').getAll(); } catch (e) { resolve(null); return; }
+        read.onsuccess = () => { progressDb = db; resolve(read.result.map((r) => (typeof r === 'string' ? r : '?'))); };
+        read.onerror = () => resolve(null);
+      };
+    });
+  }
+  const firstVisit = typeof indexedDB === 'object' && indexedDB && typeof indexedDB.databases === 'function'
+    ? indexedDB.databases().then((dbs) => !dbs.some((d) => d.name === STORE_NAME), () => false)
+    : Promise.resolve(false);
+  const progress = firstVisit.then((first) => {
+    if (!first) return openStore();
+    waitingRecords = [];
+    openStore().then((records) => {
+      const waiting = waitingRecords;
+      waitingRecords = null;
+      // Another page made the store meanwhile: what it holds came too late for this game.
+      if (records && records.length) console.warn('Dapur Nusantara: the progress store was made by another page');
+      if (!records) { storeRefused = true; if (game) game._web_cannot_save(); return; }
+      for (const record of waiting) keep(record);
+    });
+    return [];
   });
   // A page to print (a recipe card, a certificate): lines "KIND\tTEXT" set
   // out as text in #cetak, the one thing the page prints (page.css).
@@ -827,6 +851,7 @@
     setTimeout(() => URL.revokeObjectURL(url), 10000);
   }
   function keep(record) {
+    if (waitingRecords) { waitingRecords.push(record); return true; }
     if (!progressDb) return false;
     try {
       const t = progressDb.transaction('catatan', 'readwrite');
@@ -869,17 +894,25 @@
       return {};
     },
   });
-  Promise.all([engine, pack, progress, newVersion]).then(([m, bytes, records, replaced]) => {
-    if (replaced || hook.failure) return;
-    module = m;
-    m.ccall('web_progress', null, ['string', 'number'], [records ? records.join('\n') : '', records ? 1 : 0]);
+  // The pack is read as soon as it and the engine are there; the game starts
+  // once the progress is there too.
+  const loaded = Promise.all([engine, pack]).then(([m, bytes]) => {
     const n = bytes.byteLength;
     const at = m._malloc(n);
     m.HEAPU8.set(new Uint8Array(bytes), at);
-    const failed = m._web_start(at, n, 0, canvas.width, canvas.height);
+    const failed = m._web_load(at, n);
     m._free(at);
+    if (failed) throw new LoadError('broken', m.UTF8ToString(m._web_answer()));
+    return m;
+  });
+  Promise.all([loaded, progress, newVersion]).then(([m, records, replaced]) => {
+    if (replaced || hook.failure) return;
+    module = m;
+    m.ccall('web_progress', null, ['string', 'number'], [records ? records.join('\n') : '', records ? 1 : 0]);
+    const failed = m._web_start(0, canvas.width, canvas.height);
     if (failed) { cannotLoad(new LoadError('broken', m.UTF8ToString(m._web_answer()))); return; }
     game = m;
+    if (storeRefused) m._web_cannot_save();
     after();
   }).catch(cannotLoad);
 })();
