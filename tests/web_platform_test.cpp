@@ -58,7 +58,7 @@ class FakePage : public platform::Page {
   std::vector<std::string> voices;
   bool picture_ready(const std::string& file, int, int) override { return !missing.count(file); }
   std::set<bool> fonts_missing;  // bold or not: the fonts still loading
-  bool text_ready(const shell::TextStyle& style) override { return !fonts_missing.count(style.bold); }
+  bool text_ready(const std::string&, const shell::TextStyle& style) override { return !fonts_missing.count(style.bold); }
   void begin_frame(const platform::Letterbox& b) override { last_frame = b, ++frames; }
   void picture(const std::string& file, int, int, double, double, double, double, const platform::Look&, double,
                bool) override {

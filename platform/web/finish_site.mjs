@@ -2,10 +2,12 @@
 // The last step of tools/build-web, in the folder it is writing:
 //   node platform/web/finish_site.mjs FOLDER TITLE_FILE
 // TITLE_FILE is what title-pictures wrote: the title's pictures at the
-// sizes of a stage drawn at its own size, and the fonts of its texts.
+// sizes of a stage drawn at its own size, and the words of its texts.
 // - title.svg: those pictures in one file, each at that size (see
 //   titleSheet below), which index.html names with where each one lies,
-//   and the fonts, so that the page asks for them alongside the wasm;
+//   and the fonts of the title's texts (those of just their characters,
+//   when build-web made them), so that the page asks for them alongside
+//   the wasm;
 // - disk/: the wasm, the pack and the sounds as scripts, for a page opened
 //   from a folder (file://), where browsers refuse fetch() (each other
 //   language's voices in a script of their own, disk/sounds-CODE.js);
@@ -13,7 +15,7 @@
 // - FILE.gz and FILE.br beside each file that compresses, for a server
 //   that sends them as they are (tools/serve-web.mjs does).
 import { createHash } from 'node:crypto';
-import { readFileSync, writeFileSync, mkdirSync, readdirSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync, mkdirSync, readdirSync } from 'node:fs';
 import { join, relative, extname } from 'node:path';
 import { brotliCompressSync, gzipSync, constants } from 'node:zlib';
 
@@ -21,7 +23,16 @@ const [site, titleList] = process.argv.slice(2);
 const at = (p) => join(site, p);
 const title = readFileSync(titleList, 'utf8').split('\n').filter((l) => l).map((l) => l.split(' '));
 const titlePictures = title.filter(([kind]) => kind === 'picture').map(([, file, w, h]) => ({ file, w: +w, h: +h }));
-const titleFonts = title.filter(([kind]) => kind === 'font').map(([, weight]) => weight);
+// The characters of the title's texts in each weight, and the font of
+// those alone that build-web made (FONT-title.woff2 or .ttf), if it did.
+const titleFonts = ['bold', 'regular'].map((weight) => {
+  const chars = [...new Set(title.filter(([kind, w]) => kind === 'text' && w === weight)
+    .flatMap(([, , ...words]) => [...words.join(' ')]))].sort().join('');
+  const font = `fonts/Andika-${weight === 'bold' ? 'Bold' : 'Regular'}-title`;
+  const file = ['.woff2', '.ttf'].map((ext) => font + ext).find((f) => existsSync(at(f)));
+  return { weight, chars, file };
+}).filter((f) => f.chars);
+const attribute = (text) => text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 if (!titlePictures.length) throw new Error(titleList + ' names no picture');
 
 // title.svg: the title's pictures side by side in one SVG, each an <svg> of
@@ -74,7 +85,8 @@ writeFileSync(at('title.svg'), sheet.svg);
 writeFileSync(at('index.html'), html.replace(marker,
   `<link rel="preload" href="title.svg" as="image" data-size="${sheet.width} ${sheet.height}" data-pictures="` +
   sheet.placed.map((p) => `${p.file} ${p.x} ${p.y} ${p.w} ${p.h}`).join('|') + '">\n' +
-  `<meta name="dapur-title-fonts" content="${titleFonts.join(' ')}">`));
+  titleFonts.map((f) => `<meta name="dapur-title-font" content="${f.weight}"` +
+                        (f.file ? ` data-file="${f.file}" data-text="${attribute(f.chars)}"` : '') + '>').join('\n')));
 
 // disk/
 mkdirSync(at('disk'), { recursive: true });

@@ -41,7 +41,7 @@ int dapur_picture_ready(const char* file, int w, int h);
 void dapur_begin_frame(int w, int h, double ox, double oy, double scale);
 void dapur_picture(const char* file, int w, int h, double x, double y, double dw, double dh, double opacity,
                    int hover, int pressed, double angle, int smooth);
-int dapur_text_ready(int bold);
+int dapur_text_ready(const char* s, int bold);
 int dapur_text_size(const char* s, int px, int bold, const char* color, int wrap, int align, int* out);
 void dapur_text(const char* s, int px, int bold, const char* color, int wrap, int align, double x, double y,
                 double dw, double dh, double opacity, int hover, int pressed);
@@ -77,7 +77,9 @@ class JsPage : public platform::Page {
                const platform::Look& look, double angle, bool smooth) override {
     dapur_picture(file.c_str(), w, h, x, y, dw, dh, look.opacity, look.hover, look.pressed, angle, smooth);
   }
-  bool text_ready(const shell::TextStyle& style) override { return dapur_text_ready(style.bold) != 0; }
+  bool text_ready(const std::string& s, const shell::TextStyle& style) override {
+    return dapur_text_ready(s.c_str(), style.bold) != 0;
+  }
   bool text_size(const std::string& s, const shell::TextStyle& style, int px, int wrap, int& w, int& h) override {
     int out[2] = {0, 0};
     if (!dapur_text_size(s.c_str(), px, style.bold, style.color.c_str(), wrap, int(style.align), out)) return false;

@@ -156,20 +156,43 @@
       });
   }
 
-  // ---- fonts: each weight of Andika loaded once a text asks for it ------------------
-  // No frame shows a text before its font is there (the game asks first); the
-  // title's fonts (index.html names them) are asked for at once.
-  const fontStates = new Map();  // bold -> 'loading' | 'ready'
-  function textReady(bold) {
-    bold = !!bold;
-    const state = fontStates.get(bold);
-    if (state === 'ready') return true;
-    if (state === 'loading') return false;
+  // ---- fonts: Andika, each weight whole once a text asks for it ----------------------
+  // No frame shows a text before a font with every one of its characters is
+  // there (the game asks first). The title's texts come first from fonts of
+  // their characters alone (index.html names them; tools/build-web makes
+  // them from the same fonts: the same glyphs, a third of the size), asked
+  // for at once. Each weight comes whole once the title shows, or as soon as
+  // a text has a character the title's font lacks.
+  const WHOLE = 'Andika', TITLE = 'Andika Judul';
+  const fontStates = new Map();  // bold -> 'loading' | 'ready': the whole font of that weight
+  const titleFonts = new Map();  // bold -> { chars, state: 'loading' | 'ready' | 'failed' }
+  const warnFont = (e) => console.warn('Dapur Nusantara: no font:', e && e.message);
+  function wholeFont(bold) {
+    if (fontStates.has(bold)) return;
     fontStates.set(bold, 'loading');
     ++loading;
     // A font that cannot be had leaves the browser's own in its place.
-    document.fonts.load(fontOf(24, bold)).catch((e) => console.warn('Dapur Nusantara: no font:', e && e.message))
-      .then(() => { fontStates.set(bold, 'ready'); arrived(); });
+    document.fonts.load(fontOf(24, bold, WHOLE)).catch(warnFont).then(() => { fontStates.set(bold, 'ready'); arrived(); });
+  }
+  function titleFont(bold, file, chars) {
+    const entry = { chars: new Set(chars), state: 'loading' };
+    titleFonts.set(bold, entry);
+    ++loading;
+    const face = new FontFace(TITLE, 'url("' + file + '")', { weight: bold ? 'bold' : 'normal' });
+    document.fonts.add(face);
+    face.load().then(() => { entry.state = 'ready'; }, (e) => { warnFont(e); entry.state = 'failed'; }).then(arrived);
+  }
+  const titleHas = (entry, s) => [...s].every((c) => entry.chars.has(c));
+  function familyOf(s, bold) {
+    if (fontStates.get(bold) === 'ready') return WHOLE;
+    const t = titleFonts.get(bold);
+    return t && t.state === 'ready' && titleHas(t, s) ? TITLE : null;
+  }
+  function textReady(s, bold) {
+    bold = !!bold;
+    if (familyOf(s, bold)) return true;
+    const t = titleFonts.get(bold);
+    if (!(t && t.state === 'loading' && titleHas(t, s))) wholeFont(bold);
     return false;
   }
 
@@ -179,7 +202,7 @@
   // as wide as the wrap width, each line aligned within it.
   const layouts = new Map();  // key -> { lines, w, h, ascent, lineHeight, font }
   const texts = new Map();    // key -> { canvas, used }
-  function fontOf(px, bold) { return (bold ? 'bold ' : '') + px + 'px Andika'; }
+  function fontOf(px, bold, family) { return (bold ? 'bold ' : '') + px + 'px "' + family + '"'; }
   function breakLine(words, wrap, measure) {
     const lines = [];
     let line = '';
@@ -208,11 +231,12 @@
     return lines;
   }
   function layout(s, px, bold, wrap) {
-    const key = s + '\u0000' + px + '|' + bold + '|' + wrap;
+    const family = familyOf(s, !!bold) || WHOLE;
+    const key = s + '\u0000' + px + '|' + bold + '|' + wrap + '|' + family;
     let l = layouts.get(key);
     if (l) return l;
     ctx.save();
-    ctx.font = fontOf(px, bold);
+    ctx.font = fontOf(px, bold, family);
     const m = ctx.measureText('Hg');
     const ascent = Math.ceil(m.fontBoundingBoxAscent), descent = Math.ceil(m.fontBoundingBoxDescent);
     const measure = (t) => ctx.measureText(t).width;
@@ -227,12 +251,12 @@
       w = wrap;
     }
     ctx.restore();
-    l = { lines, w, h: lines.length * (ascent + descent), ascent, lineHeight: ascent + descent, font: fontOf(px, bold) };
+    l = { lines, w, h: lines.length * (ascent + descent), ascent, lineHeight: ascent + descent, font: fontOf(px, bold, family) };
     layouts.set(key, l);
     return l;
   }
   function textCanvas(s, px, bold, color, wrap, align) {
-    const key = s + '\u0000' + px + '|' + bold + '|' + color + '|' + wrap + '|' + align;
+    const key = s + '\u0000' + px + '|' + bold + '|' + color + '|' + wrap + '|' + align + '|' + (familyOf(s, !!bold) || WHOLE);
     let t = texts.get(key);
     if (!t) {
       const l = layout(s, px, bold, wrap);
@@ -734,9 +758,10 @@
   // The title's pictures and fonts (index.html names them) come while the
   // engine starts.
   drawSheet();
-  const titleFonts = document.querySelector('meta[name="dapur-title-fonts"]');
-  for (const weight of (titleFonts ? titleFonts.content : 'bold regular').split(' ').filter((w) => w)) {
-    textReady(weight === 'bold');
+  for (const meta of document.querySelectorAll('meta[name="dapur-title-font"]')) {
+    const bold = meta.content === 'bold';
+    if (meta.dataset.file) titleFont(bold, meta.dataset.file, meta.dataset.text || '');
+    else wholeFont(bold);
   }
   const pack = files.bytes('library.pack');
 
@@ -745,7 +770,7 @@
   // service worker itself.
   function afterTitle() {
     decodeSounds();
-    textReady(false), textReady(true);  // the other screens' fonts
+    wholeFont(false), wholeFont(true);  // the other screens' fonts
     if (fromDisk || !('serviceWorker' in navigator)) { hook.offlineReady = false; return; }
     navigator.serviceWorker.register('sw.js').then((reg) => {
       const done = () => { hook.offlineReady = true; };

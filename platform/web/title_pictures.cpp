@@ -2,11 +2,14 @@
 // title-pictures LIBRARY.PACK: what the title needs before its first frame
 // on a canvas of the stage's own size (1280 x 720 pixels): each picture at
 // the size it is rasterised at ("picture FILE W H"), and the fonts of its
-// texts ("font bold", "font regular"), one a line. tools/build-web runs it
+// texts with the words they show ("text bold WORDS", "text regular WORDS"),
+// one a line. tools/build-web runs it
 // (under node): finish_site.mjs puts those pictures into one file that
-// index.html names (title.svg), and the page asks for those fonts first.
+// index.html names (title.svg), and build-web makes those fonts with just
+// the characters of those words, which the page asks for first.
 // The game starts exactly as in the page, on a first visit (no player yet),
 // with a page that draws nothing.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "app/scripts.h"
 #include "artwork/pack.h"
@@ -27,7 +31,7 @@ namespace {
 class NotingPage : public platform::Page {
  public:
   std::set<std::tuple<std::string, int, int>> asked;
-  std::set<bool> bold;  // the weights of the texts drawn
+  std::set<std::pair<bool, std::string>> texts;  // bold or not, and the words
   double now_ms() override { return 0; }
   bool play(shell::PlaybackId, std::string_view) override { return false; }
   void stop_all() override {}
@@ -46,9 +50,9 @@ class NotingPage : public platform::Page {
     w = int(s.size()) * px / 2 + 1, h = px + 1;
     return true;
   }
-  void text(const std::string&, const shell::TextStyle& style, int, int, double, double, double, double,
+  void text(const std::string& s, const shell::TextStyle& style, int, int, double, double, double, double,
             const platform::Look&) override {
-    bold.insert(style.bold);
+    texts.emplace(style.bold, s);
   }
   void ring(double, double, double, double, double, double, platform::Painter::Colour) override {}
   void end_frame() override {}
@@ -88,6 +92,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const auto& [file, w, h] : page.asked) std::printf("picture %s %d %d\n", file.c_str(), w, h);
-  for (bool b : page.bold) std::printf("font %s\n", b ? "bold" : "regular");
+  for (auto [bold, words] : page.texts) {
+    std::replace(words.begin(), words.end(), '\n', ' ');
+    std::printf("text %s %s\n", bold ? "bold" : "regular", words.c_str());
+  }
   return 0;
 }

@@ -221,7 +221,7 @@ class Probe : public Painter {
       if (!page_.picture_ready(pic->file, w, h)) ready = false;
   }
   bool text_size(const shell::Placement& p, const std::string& s, int, int, int&, int&) override {
-    if (!s.empty() && !page_.text_ready(p.style)) ready = false;
+    if (!s.empty() && !page_.text_ready(s, p.style)) ready = false;
     return false;
   }
   void text(const shell::Placement&, const std::string&, int, int, const shell::Rect&, const Look&) override {}
