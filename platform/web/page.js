@@ -131,25 +131,39 @@
     });
     return { file: link.getAttribute('href'), width, height, at, views, state: 'loading', asked: false };
   })();
+  // The browser rasterises the whole file as an ImageBitmap mostly off the
+  // page's thread, while the engine starts; a browser that cannot draws it on
+  // a canvas. Each picture is then cut out of it, pixel for pixel.
   function drawSheet() {
     if (sheet.state !== 'loading') return;
     const img = new Image();
     img.decoding = 'async';
     img.src = sheet.file;
-    img.decode().then(() => {
-      const s = Math.min(canvas.width / 1280, canvas.height / 720);
-      if (s !== 1) return;  // another size: the views, one at a time
+    const cut = (whole, x, y, w, h) => {
+      const c = document.createElement('canvas');
+      c.width = w; c.height = h;
+      c.getContext('2d').drawImage(whole, x, y, w, h, 0, 0, w, h);
+      return c;
+    };
+    const cutAll = (whole) => {
+      for (const [key, [x, y]] of sheet.at) {
+        const [, w, h] = key.split('|').map(Number);
+        if (!rasters.has(key)) keepRaster(key, cut(whole, x, y, w, h));
+      }
+    };
+    const onCanvas = () => {
       const whole = document.createElement('canvas');
       whole.width = sheet.width; whole.height = sheet.height;
       whole.getContext('2d').drawImage(img, 0, 0, sheet.width, sheet.height);
-      for (const [key, [x, y]] of sheet.at) {
-        const [, w, h] = key.split('|').map(Number);
-        const c = document.createElement('canvas');
-        c.width = w; c.height = h;
-        c.getContext('2d').drawImage(whole, x, y, w, h, 0, 0, w, h);
-        if (!rasters.has(key)) keepRaster(key, c);
-      }
-    }, (e) => console.warn('Dapur Nusantara: ' + sheet.file + ' did not load:', e && e.message))
+      cutAll(whole);
+    };
+    const asBitmap = () => createImageBitmap(img, { resizeWidth: sheet.width, resizeHeight: sheet.height })
+      .then((whole) => { cutAll(whole); whole.close(); });
+    img.decode().then(() => {
+      const s = Math.min(canvas.width / 1280, canvas.height / 720);
+      if (s !== 1) return undefined;  // another size: the views, one at a time
+      return typeof createImageBitmap === 'function' ? asBitmap().catch(onCanvas) : onCanvas();
+    }).catch((e) => console.warn('Dapur Nusantara: ' + sheet.file + ' did not load:', e && e.message))
       .then(() => {
         sheet.state = 'done';  // what it did not make, each picture's own drawing makes
         if (sheet.asked) arrived();
