@@ -23,15 +23,16 @@ const [site, titleList] = process.argv.slice(2);
 const at = (p) => join(site, p);
 const title = readFileSync(titleList, 'utf8').split('\n').filter((l) => l).map((l) => l.split(' '));
 const titlePictures = title.filter(([kind]) => kind === 'picture').map(([, file, w, h]) => ({ file, w: +w, h: +h }));
-// The characters of the title's texts in each weight, and the font of
-// those alone that build-web made (FONT-title.woff2 or .ttf), if it did.
-const titleFonts = ['bold', 'regular'].map((weight) => {
-  const chars = [...new Set(title.filter(([kind, w]) => kind === 'text' && w === weight)
-    .flatMap(([, , ...words]) => [...words.join(' ')]))].sort().join('');
-  const font = `fonts/Andika-${weight === 'bold' ? 'Bold' : 'Regular'}-title`;
-  const file = ['.woff2', '.ttf'].map((ext) => font + ext).find((f) => existsSync(at(f)));
-  return { weight, chars, file };
-}).filter((f) => f.chars);
+// The weights of the title's texts, and for each the font build-web made
+// of the characters it names ("chars WEIGHT CHARACTERS"), if it did.
+const titleFonts = ['bold', 'regular'].filter((weight) => title.some(([kind, w]) => kind === 'text' && w === weight))
+  .map((weight) => {
+    const line = title.find(([kind, w]) => kind === 'chars' && w === weight);
+    const chars = line ? [...new Set(line.slice(2).join(' '))].sort().join('') : '';
+    const font = `fonts/Andika-${weight === 'bold' ? 'Bold' : 'Regular'}-title`;
+    const file = chars ? ['.woff2', '.ttf'].map((ext) => font + ext).find((f) => existsSync(at(f))) : undefined;
+    return { weight, chars, file };
+  });
 const attribute = (text) => text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 if (!titlePictures.length) throw new Error(titleList + ' names no picture');
 
