@@ -366,10 +366,15 @@ for (const [label, how, edit, why] of cases) {
 
 // ---- the title's first frame: title.svg and the title's fonts ------------------------------------------
 // The same title from a copy whose index.html names neither (each picture
-// from its own file, the whole fonts): the canvases' pixels side by side.
+// from its own file, the whole fonts): the canvases' pixels side by side,
+// the first frame's (the whole fonts, which come once the title shows and
+// draw it again, are held back until then).
 // Drawn from one file the pictures may differ by a level or two where a
-// gradient is dithered, or an edge is smoothed a little otherwise; a picture
-// out of place, a gradient lost or a text in another font differs by far more.
+// gradient is dithered, or an edge is smoothed a little otherwise (a pixel
+// or two by more than 16 levels); a picture one pixel out of place differs
+// on some 6000 pixels, names inside the pictures left without their prefix
+// on 60000, the title's texts hinted otherwise (a title font without the
+// letters the hinter measures by) on 340.
 {
   const alone = copyOf((d) => {
     for (const z of ['.gz', '.br']) rmSync(join(d, 'index.html' + z), { force: true });
@@ -378,11 +383,14 @@ for (const [label, how, edit, why] of cases) {
       .replace(/<meta name="dapur-title-font"[^>]*>\n?/g, ''));
   });
   const [one, each] = [await serve(copyOf()), await serve(alone)];
-  const canvasAt = async (server, width, height) => {
+  const canvasAt = async (server, width, height, first) => {
     const context = await browser.newContext({ viewport: { width, height }, locale: INDONESIAN });
     const page = await context.newPage();
+    const held = [];
+    if (first) await page.route(/\/fonts\/Andika-(Bold|Regular)\.(woff2|ttf)$/, (route) => held.push(route));
     await page.goto(server.origin);
-    await started(page);
+    if (first) await page.waitForFunction(() => window.dapur && (dapur.framesDrawn() > 0 || dapur.failure), null, { timeout: 20000 });
+    else await started(page);
     const seen = await page.evaluate(() => {
       const c = document.getElementById('stage');
       const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -393,11 +401,12 @@ for (const [label, how, edit, why] of cases) {
       const before = performance.getEntriesByType('resource').filter((r) => r.responseEnd <= dapur.firstFrameMs && r.name !== icon);
       return { pixels: btoa(text), files: before.map((r) => new URL(r.name).pathname.slice(1)) };
     });
+    for (const route of held) await route.continue();
     await context.close();
     return { ...seen, pixels: Buffer.from(seen.pixels, 'base64') };
   };
   for (const [width, height] of [[1280, 720], [1000, 640]]) {
-    const a = await canvasAt(one, width, height), b = await canvasAt(each, width, height);
+    const a = await canvasAt(one, width, height, true), b = await canvasAt(each, width, height, false);
     let far = 0, most = 0;
     for (let i = 0; i < a.pixels.length; i += 4) {
       const d = Math.max(...[0, 1, 2].map((k) => Math.abs(a.pixels[i + k] - b.pixels[i + k])));
@@ -405,7 +414,7 @@ for (const [label, how, edit, why] of cases) {
       most = Math.max(most, d);
     }
     const n = a.pixels.length / 4;
-    check(a.pixels.length === b.pixels.length && far <= n / 2000,
+    check(a.pixels.length === b.pixels.length && far <= n / 20000,
           `the title at ${width}x${height} from title.svg and the title's fonts looks as from each file and the whole fonts`,
           `${far} of ${n} pixels differ by more than 16 levels (at most ${most})`);
     const pictures = a.files.filter((f) => /\.(svg|png)$/.test(f)), fonts = a.files.filter((f) => f.startsWith('fonts/'));
