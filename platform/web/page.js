@@ -173,9 +173,9 @@
   // ---- fonts: Andika, each weight whole once a text asks for it ----------------------
   // No frame shows a text before a font with every one of its characters is
   // there (the game asks first). The title's texts come first from fonts of
-  // their characters alone (index.html names them; tools/build-web makes
-  // them from the same fonts: the same glyphs, a third of the size), asked
-  // for at once. Each weight comes whole once the title shows, or as soon as
+  // their characters and the alphabet alone (index.html names them with
+  // their characters; tools/build-web makes them from the same fonts: the
+  // same glyphs, half the size), asked for at once. Each weight comes whole once the title shows, or as soon as
   // a text has a character the title's font lacks.
   const WHOLE = 'Andika', TITLE = 'Andika Judul';
   const fontStates = new Map();  // bold -> 'loading' | 'ready': the whole font of that weight
