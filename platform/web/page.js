@@ -175,8 +175,9 @@
   // there (the game asks first). The title's texts come first from fonts of
   // their characters and the alphabet alone (index.html names them with
   // their characters; tools/build-web makes them from the same fonts: the
-  // same glyphs, half the size), asked for at once. Each weight comes whole once the title shows, or as soon as
-  // a text has a character the title's font lacks.
+  // same glyphs, half the size), asked for at once. Each weight comes whole
+  // once the title shows, or as soon as a text has a character the title's
+  // font lacks.
   const WHOLE = 'Andika', TITLE = 'Andika Judul';
   const fontStates = new Map();  // bold -> 'loading' | 'ready': the whole font of that weight
   const titleFonts = new Map();  // bold -> { chars, state: 'loading' | 'ready' | 'failed' }

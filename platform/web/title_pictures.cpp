@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // title-pictures LIBRARY.PACK: what the title needs before its first frame
 // on a canvas of the stage's own size (1280 x 720 pixels): each picture at
-// the size it is rasterised at ("picture FILE W H"), and the fonts of its
-// texts with the words they show ("text bold WORDS", "text regular WORDS"),
-// one a line. tools/build-web runs it
-// (under node): finish_site.mjs puts those pictures into one file that
-// index.html names (title.svg), and build-web makes those fonts with just
-// the characters of those words, which the page asks for first.
-// The game starts exactly as in the page, on a first visit (no player yet),
-// with a page that draws nothing.
+// the size it is rasterised at ("picture FILE W H"), and the weight of each
+// text with its words ("text bold WORDS", "text regular WORDS"), one a
+// line. tools/build-web runs it (under node): finish_site.mjs puts those
+// pictures into one file that index.html names (title.svg), and build-web
+// makes fonts of the characters of those words, which the page asks for
+// first. The game starts exactly as in the page, on a first visit (no
+// player yet), with a page that draws nothing.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
