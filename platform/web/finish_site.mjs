@@ -53,8 +53,14 @@ function titleSheet(pictures) {
   for (const p of [...pictures].sort((a, b) => b.h - a.h || b.w - a.w || (a.file < b.file ? -1 : 1))) {
     const svg = readFileSync(at(p.file), 'utf8');
     const whole = svg.match(/^\s*(?:<\?xml[^>]*>\s*)?<svg\b([^>]*)>([\s\S]*)<\/svg>\s*$/);
-    const viewBox = whole && whole[1].match(/\bviewBox="([^"]+)"/);
-    if (!whole || !viewBox || /<style|<image|<use|href=|@import/i.test(whole[2])) {
+    const rootsOwn = (name) => { const m = whole && whole[1].match(new RegExp(`(?:^|\\s)${name}="([^"]+)"`)); return m && m[1]; };
+    const box = (rootsOwn('viewBox') || '').trim().split(/[\s,]+/).map(Number);
+    // The page draws a picture stretched to its size, as the sheet's <svg>
+    // does with preserveAspectRatio="none": the same only when the picture's
+    // own size has its viewBox's shape and it asks for nothing else.
+    const sameShape = box.length === 4 && box[2] > 0 && box[3] > 0 &&
+      Math.abs(parseFloat(rootsOwn('width')) * box[3] - parseFloat(rootsOwn('height')) * box[2]) < 1e-6 * box[2] * box[3];
+    if (!whole || !sameShape || rootsOwn('preserveAspectRatio') || /<style|<image|<use|href=|@import/i.test(whole[2])) {
       console.log(`finish_site: ${p.file} is drawn from its own file`);
       continue;
     }
@@ -64,10 +70,14 @@ function titleSheet(pictures) {
     for (const [, id] of inside.matchAll(/\bid="([^"]+)"/g)) {
       inside = inside.replaceAll(`id="${id}"`, `id="${prefix}${id}"`).replaceAll(`url(#${id})`, `url(#${prefix}${id})`);
     }
-    const ratio = whole[1].match(/\bpreserveAspectRatio="([^"]+)"/);
+    // What else the picture's own <svg> says (a fill its shapes inherit)
+    // goes on its <svg> in the sheet.
+    const own = [...whole[1].matchAll(/([\w:-]+)="([^"]*)"/g)]
+      .filter(([, name]) => !['xmlns', 'xmlns:xlink', 'version', 'width', 'height', 'viewBox', 'x', 'y'].includes(name))
+      .map(([all]) => ' ' + all).join('');
     parts.push(`<view id="p${n}" viewBox="${x} ${y} ${p.w} ${p.h}" preserveAspectRatio="none"/>` +
-               `<svg x="${x}" y="${y}" width="${p.w}" height="${p.h}" viewBox="${viewBox[1]}"` +
-               `${ratio ? ` preserveAspectRatio="${ratio[1]}"` : ''}>${inside}</svg>`);
+               `<svg x="${x}" y="${y}" width="${p.w}" height="${p.h}" viewBox="${box.join(' ')}"` +
+               ` preserveAspectRatio="none"${own}>${inside}</svg>`);
     placed.push({ ...p, x, y });
     x = align(x + p.w + 2), shelf = Math.max(shelf, p.h);
   }
