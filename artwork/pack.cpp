@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "artwork/pack.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -220,6 +221,9 @@ class Reader {
   void operator()(std::vector<T>& items) {
     unsigned long long n = count();
     items.clear();
+    // Made at its size at once, rather than grown and copied (within reason:
+    // a broken file may claim any count its bytes allow).
+    items.reserve(std::size_t(std::min<unsigned long long>(n, 4096)));
     for (unsigned long long i = 0; i < n && ok(); ++i) (*this)(items.emplace_back());
     items.shrink_to_fit();  // the library stays for the whole game: no room to grow
   }
@@ -249,7 +253,11 @@ class Reader {
       (*this)(key);
       V value{};
       (*this)(value);
-      if (ok() && !m.emplace(std::move(key), std::move(value)).second) fail("a name given twice");
+      if (!ok()) break;
+      // Written in the map's order: each one goes at the end, with no search.
+      const std::size_t before = m.size();
+      m.emplace_hint(m.end(), std::move(key), std::move(value));
+      if (m.size() == before) fail("a name given twice");
     }
   }
   template <class T>

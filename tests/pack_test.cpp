@@ -206,6 +206,19 @@ TEST(ArtworkPack, DamagedPacksAreRefused) {
       {"another version", wrong_magic},
       {"a byte left over", whole + '\0'},
   };
+  // Two sounds under one name: the sounds' lengths come last, each name by
+  // its index in the text table; the second name's index made the first's.
+  {
+    artwork::Pack two;
+    two.sound_ms = {{"zz1", 5}, {"zz2", 7}};
+    std::string bytes = artwork::write_pack(two);
+    ASSERT_TRUE(bytes.size() > 5 && bytes.substr(bytes.size() - 5, 1) == "\x02");
+    ASSERT_EQ(bytes[bytes.size() - 2], bytes[bytes.size() - 4] + 1) << "the two names' indices, one after the other";
+    std::string error;
+    ASSERT_TRUE(artwork::read_pack(bytes, error)) << error;
+    bytes[bytes.size() - 2] = bytes[bytes.size() - 4];
+    cases.push_back({"a name given twice", bytes});
+  }
   // Cut off anywhere: in the table, among the symbols, in the kitchens, at the last byte.
   for (size_t cut : {size_t(9), size_t(100), whole.size() / 3, whole.size() / 2, whole.size() - 40, whole.size() - 1})
     cases.push_back({"cut short", whole.substr(0, cut)});

@@ -57,20 +57,26 @@ class FakePage : public platform::Page {
   void set_voice_language(std::string_view code) override { voices.emplace_back(code); }
   std::vector<std::string> voices;
   bool picture_ready(const std::string& file, int, int) override { return !missing.count(file); }
+  std::set<bool> fonts_missing;  // bold or not: the fonts still loading
+  bool text_ready(const std::string&, const shell::TextStyle& style) override { return !fonts_missing.count(style.bold); }
   void begin_frame(const platform::Letterbox& b) override { last_frame = b, ++frames; }
   void picture(const std::string& file, int, int, double, double, double, double, const platform::Look&, double,
                bool) override {
     EXPECT_FALSE(missing.count(file)) << file << " drawn before it was ready";
     ++pictures_drawn;
   }
-  bool text_size(const std::string& s, const shell::TextStyle&, int px, int, int& w, int& h) override {
+  bool text_size(const std::string& s, const shell::TextStyle& style, int px, int, int& w, int& h) override {
+    EXPECT_FALSE(fonts_missing.count(style.bold)) << s << " measured before its font was there";
     w = int(s.size()) * px / 2, h = px;
     return true;
   }
-  void text(const std::string&, const shell::TextStyle&, int, int, double, double, double, double,
+  void text(const std::string& s, const shell::TextStyle& style, int, int, double, double, double, double,
             const platform::Look&) override {
+    EXPECT_FALSE(fonts_missing.count(style.bold)) << s << " drawn before its font was there";
     ++texts_drawn;
+    (style.bold ? bold_texts : plain_texts) += 1;
   }
+  int bold_texts = 0, plain_texts = 0;
   void ring(double, double, double, double, double, double, platform::Painter::Colour) override { ++rings; }
   void end_frame() override {}
   void set_hand_cursor(bool h) override { hand = h; }
@@ -403,6 +409,30 @@ TEST(WebPlatform, DrawsOnlyWhenSomethingChangedAndEveryPictureIsThere) {
   web.platform.resized(640, 360);
   EXPECT_TRUE(web.platform.draw_if_changed());
   EXPECT_DOUBLE_EQ(web.page.last_frame.scale, 0.5);
+}
+
+// The title's texts are bold: the title waits for the bold font alone, and
+// a screen with plain texts waits for the plain font too.
+TEST(WebPlatform, AFrameWaitsForTheFontsOfItsTexts) {
+  Web web;
+  web.page.fonts_missing = {true, false};
+  EXPECT_FALSE(web.platform.draw_if_changed());
+  EXPECT_FALSE(web.platform.wants_draw()) << "no asking again until the font arrives";
+  web.page.fonts_missing = {false};
+  web.platform.pictures_arrived();
+  ASSERT_TRUE(web.platform.draw_if_changed()) << "the title has plain texts after all";
+  EXPECT_GT(web.page.bold_texts, 0);
+  EXPECT_EQ(web.page.plain_texts, 0);
+  // The about screen has plain texts: it waits until the plain font is there.
+  web.tap("pilihgame");  // opens the sound
+  web.tap("bt_tentang");
+  web.wait(100);
+  ASSERT_EQ(web.screen(), "menu/2");
+  EXPECT_FALSE(web.platform.draw_if_changed());
+  web.page.fonts_missing.clear();
+  web.platform.pictures_arrived();
+  EXPECT_TRUE(web.platform.draw_if_changed());
+  EXPECT_GT(web.page.plain_texts, 0);
 }
 
 TEST(WebPlatform, LeavingThroughTheDialogEndsThePage) {

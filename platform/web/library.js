@@ -19,6 +19,7 @@ mergeInto(LibraryManager.library, {
   dapur_picture: function (file, w, h, x, y, dw, dh, opacity, hover, pressed, angle, smooth) {
     Module.page.picture(UTF8ToString(file), w, h, x, y, dw, dh, opacity, hover, pressed, angle, smooth);
   },
+  dapur_text_ready: function (s, bold) { return Module.page.textReady(UTF8ToString(s), bold) ? 1 : 0; },
   dapur_text_size: function (s, px, bold, color, wrap, align, out) {
     var size = Module.page.textSize(UTF8ToString(s), px, bold, UTF8ToString(color), wrap, align);
     if (!size) return 0;

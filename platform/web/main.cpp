@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The browser build's entry points: the page (page.js) loads the artwork
-// pack and calls web_start(), then calls in on every timer, pointer event,
-// sound end and animation frame. The Page below forwards the game's wishes
+// The browser build's entry points: the page (page.js) hands over the
+// artwork pack (web_load) and the progress (web_progress), calls
+// web_start(), then calls in on every timer, pointer event, sound end and
+// animation frame. The Page below forwards the game's wishes
 // to the page's JavaScript (library.js).
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -39,6 +41,7 @@ int dapur_picture_ready(const char* file, int w, int h);
 void dapur_begin_frame(int w, int h, double ox, double oy, double scale);
 void dapur_picture(const char* file, int w, int h, double x, double y, double dw, double dh, double opacity,
                    int hover, int pressed, double angle, int smooth);
+int dapur_text_ready(const char* s, int bold);
 int dapur_text_size(const char* s, int px, int bold, const char* color, int wrap, int align, int* out);
 void dapur_text(const char* s, int px, int bold, const char* color, int wrap, int align, double x, double y,
                 double dw, double dh, double opacity, int hover, int pressed);
@@ -73,6 +76,9 @@ class JsPage : public platform::Page {
   void picture(const std::string& file, int w, int h, double x, double y, double dw, double dh,
                const platform::Look& look, double angle, bool smooth) override {
     dapur_picture(file.c_str(), w, h, x, y, dw, dh, look.opacity, look.hover, look.pressed, angle, smooth);
+  }
+  bool text_ready(const std::string& s, const shell::TextStyle& style) override {
+    return dapur_text_ready(s.c_str(), style.bold) != 0;
   }
   bool text_size(const std::string& s, const shell::TextStyle& style, int px, int wrap, int& w, int& h) override {
     int out[2] = {0, 0};
@@ -176,6 +182,7 @@ Running* g = nullptr;
 // The progress journal the page read from the browser's storage, until the game starts.
 std::vector<std::string> g_records;
 bool g_storage = false;
+std::optional<artwork::Pack> g_pack;  // read, until the game starts
 std::string g_answer;  // what the last question to the game answered, for the page
 
 platform::WebPlatform::PointerKind kind_of(int touch) {
@@ -203,17 +210,30 @@ EMSCRIPTEN_KEEPALIVE void web_cannot_save() {
   if (g && g->progress) g->progress->cannot_save();
 }
 
-// The pack's bytes (the page frees them after); the page says whether it may
-// sound before a tap. 0 when the game is running; otherwise the page shows
-// web_answer().
-EMSCRIPTEN_KEEPALIVE int web_start(const char* bytes, int length, int sound_allowed, int w, int h) {
-  if (g) return 0;
+// The pack's bytes (the page frees them after), read as soon as they and the
+// engine are there, while the page may still wait for the progress. 0 when
+// read; otherwise the page shows web_answer().
+EMSCRIPTEN_KEEPALIVE int web_load(const char* bytes, int length) {
+  if (g || g_pack) return 0;
   std::string error;
-  auto pack = artwork::read_pack(std::string_view(bytes, size_t(length)), error);
-  if (!pack) {
+  g_pack = artwork::read_pack(std::string_view(bytes, size_t(length)), error);
+  if (!g_pack) {
     g_answer = "artwork: " + error;
     return 1;
   }
+  return 0;
+}
+
+// After web_load and web_progress; the page says whether it may sound before
+// a tap. 0 when the game is running; otherwise the page shows web_answer().
+EMSCRIPTEN_KEEPALIVE int web_start(int sound_allowed, int w, int h) {
+  if (g) return 0;
+  if (!g_pack) {
+    g_answer = "artwork: not read yet";
+    return 1;
+  }
+  std::optional<artwork::Pack> pack = std::move(g_pack);
+  g_pack.reset();
   g = new Running;
   g->library = std::move(pack->library);
   g->platform = std::make_unique<platform::WebPlatform>(g->page, std::move(pack->sound_ms), sound_allowed != 0);

@@ -76,29 +76,139 @@
   // ---- pictures: rasterised by the browser, kept at the size they are shown -------
   const images = new Map();   // file -> { img, state: 'loading' | 'ready' | 'failed' }
   const rasters = new Map();  // "file|w|h" -> { canvas, bytes, used }
-  let rasterBytes = 0, loading = 0;
+  let rasterBytes = 0, loading = 0;  // loading: pictures and fonts on their way
+  // One more picture or font is there: once none is on its way, the game draws.
+  function arrived() {
+    if (--loading === 0 && game) { game._web_pictures_arrived(); after(); }
+  }
   function loadImage(file) {
     const entry = { img: new Image(), state: 'loading' };
     images.set(file, entry);
     ++loading;
     entry.img.decoding = 'async';
-    entry.img.src = file;
-    entry.img.decode().then(() => { entry.state = 'ready'; }, () => { entry.state = 'failed'; }).then(() => {
-      if (--loading === 0 && game) { game._web_pictures_arrived(); after(); }
-    });
+    // A picture of title.svg comes from it, through its view: no file of its own.
+    const view = sheet.views.get(file);
+    entry.img.src = view ? sheet.file + '#' + view : file;
+    entry.img.decode().then(() => { entry.state = 'ready'; }, () => { entry.state = 'failed'; }).then(arrived);
+  }
+  function keepRaster(key, c) {
+    rasters.set(key, { canvas: c, bytes: 4 * c.width * c.height, used: drawing });
+    rasterBytes += 4 * c.width * c.height;
   }
   function pictureReady(file, w, h) {
     const key = file + '|' + w + '|' + h;
     if (rasters.has(key)) return true;
+    if (sheet.at.has(key) && sheet.state === 'loading') {
+      if (!sheet.asked) { sheet.asked = true; ++loading; }
+      return false;
+    }
     let entry = images.get(file);
     if (!entry) { loadImage(file); return false; }
     if (entry.state === 'loading') return false;
     const c = document.createElement('canvas');
     c.width = w; c.height = h;
     if (entry.state === 'ready') c.getContext('2d').drawImage(entry.img, 0, 0, w, h);
-    rasters.set(key, { canvas: c, bytes: 4 * w * h, used: drawing });
-    rasterBytes += 4 * w * h;
+    keepRaster(key, c);
     return true;
+  }
+
+  // ---- the title's pictures: one file, one drawing ----------------------------------
+  // index.html names title.svg (finish_site.mjs writes it): the pictures the
+  // title shows, each at the size it has on a stage drawn at its own size,
+  // and where each lies in it. It comes as one file rather than one for each
+  // picture; on a stage of that size one drawing of it, cut up, makes every
+  // one of their rasters (the same pixels as one drawing each). At any other
+  // size each picture is drawn from its view in the same file.
+  const sheet = (() => {
+    const link = document.querySelector('link[rel="preload"][as="image"][data-pictures]');
+    const at = new Map(), views = new Map();  // "file|w|h" -> [x, y]; file -> its view
+    if (!link) return { at, views, state: 'none' };
+    const [width, height] = link.dataset.size.split(' ').map(Number);
+    link.dataset.pictures.split('|').forEach((entry, n) => {
+      const [file, x, y, w, h] = entry.split(' ');
+      at.set(file + '|' + w + '|' + h, [+x, +y]);
+      if (!views.has(file)) views.set(file, 'p' + n);
+    });
+    return { file: link.getAttribute('href'), width, height, at, views, state: 'loading', asked: false };
+  })();
+  // The browser rasterises the whole file as an ImageBitmap mostly off the
+  // page's thread, while the engine starts; a browser that cannot draws it on
+  // a canvas. Each picture is then cut out of it, pixel for pixel.
+  function drawSheet() {
+    if (sheet.state !== 'loading') return;
+    const img = new Image();
+    img.decoding = 'async';
+    img.src = sheet.file;
+    const cut = (whole, x, y, w, h) => {
+      const c = document.createElement('canvas');
+      c.width = w; c.height = h;
+      c.getContext('2d').drawImage(whole, x, y, w, h, 0, 0, w, h);
+      return c;
+    };
+    const cutAll = (whole) => {
+      for (const [key, [x, y]] of sheet.at) {
+        const [, w, h] = key.split('|').map(Number);
+        if (!rasters.has(key)) keepRaster(key, cut(whole, x, y, w, h));
+      }
+    };
+    const onCanvas = () => {
+      const whole = document.createElement('canvas');
+      whole.width = sheet.width; whole.height = sheet.height;
+      whole.getContext('2d').drawImage(img, 0, 0, sheet.width, sheet.height);
+      cutAll(whole);
+    };
+    const asBitmap = () => createImageBitmap(img, { resizeWidth: sheet.width, resizeHeight: sheet.height })
+      .then((whole) => { cutAll(whole); whole.close(); });
+    img.decode().then(() => {
+      const s = Math.min(canvas.width / 1280, canvas.height / 720);
+      if (s !== 1) return undefined;  // another size: the views, one at a time
+      return typeof createImageBitmap === 'function' ? asBitmap().catch(onCanvas) : onCanvas();
+    }).catch((e) => console.warn('Dapur Nusantara: ' + sheet.file + ' did not load:', e && e.message))
+      .then(() => {
+        sheet.state = 'done';  // what it did not make, each picture's own drawing makes
+        if (sheet.asked) arrived();
+      });
+  }
+
+  // ---- fonts: Andika, each weight whole once a text asks for it ----------------------
+  // No frame shows a text before a font with every one of its characters is
+  // there (the game asks first). The title's texts come first from fonts of
+  // their characters and the alphabet alone (index.html names them with
+  // their characters; tools/build-web makes them from the same fonts: the
+  // same glyphs, half the size), asked for at once. Each weight comes whole
+  // once the title shows, or as soon as a text has a character the title's
+  // font lacks.
+  const WHOLE = 'Andika', TITLE = 'Andika Judul';
+  const fontStates = new Map();  // bold -> 'loading' | 'ready': the whole font of that weight
+  const titleFonts = new Map();  // bold -> { chars, state: 'loading' | 'ready' | 'failed' }
+  const warnFont = (e) => console.warn('Dapur Nusantara: no font:', e && e.message);
+  function wholeFont(bold) {
+    if (fontStates.has(bold)) return;
+    fontStates.set(bold, 'loading');
+    ++loading;
+    // A font that cannot be had leaves the browser's own in its place.
+    document.fonts.load(fontOf(24, bold, WHOLE)).catch(warnFont).then(() => { fontStates.set(bold, 'ready'); arrived(); });
+  }
+  function titleFont(bold, file, chars) {
+    const entry = { chars: new Set(chars), state: 'loading' };
+    titleFonts.set(bold, entry);
+    ++loading;
+    const face = new FontFace(TITLE, 'url("' + file + '")', { weight: bold ? 'bold' : 'normal' });
+    document.fonts.add(face);
+    face.load().then(() => { entry.state = 'ready'; }, (e) => { warnFont(e); entry.state = 'failed'; }).then(arrived);
+  }
+  const titleHas = (entry, s) => [...s].every((c) => entry.chars.has(c));
+  function familyOf(s, bold) {
+    if (fontStates.get(bold) === 'ready') return WHOLE;
+    const t = titleFonts.get(bold);
+    return t && t.state === 'ready' && titleHas(t, s) ? TITLE : null;
+  }
+  function textReady(s, bold) {
+    bold = !!bold;
+    if (familyOf(s, bold)) return true;
+    const t = titleFonts.get(bold);
+    if (!(t && t.state === 'loading' && titleHas(t, s))) wholeFont(bold);
+    return false;
   }
 
   // ---- texts in Andika, wrapped as the desktop game wraps them -------------------
@@ -107,7 +217,7 @@
   // as wide as the wrap width, each line aligned within it.
   const layouts = new Map();  // key -> { lines, w, h, ascent, lineHeight, font }
   const texts = new Map();    // key -> { canvas, used }
-  function fontOf(px, bold) { return (bold ? 'bold ' : '') + px + 'px Andika'; }
+  function fontOf(px, bold, family) { return (bold ? 'bold ' : '') + px + 'px "' + family + '"'; }
   function breakLine(words, wrap, measure) {
     const lines = [];
     let line = '';
@@ -136,11 +246,12 @@
     return lines;
   }
   function layout(s, px, bold, wrap) {
-    const key = s + '\u0000' + px + '|' + bold + '|' + wrap;
+    const family = familyOf(s, !!bold) || WHOLE;
+    const key = s + '\u0000' + px + '|' + bold + '|' + wrap + '|' + family;
     let l = layouts.get(key);
     if (l) return l;
     ctx.save();
-    ctx.font = fontOf(px, bold);
+    ctx.font = fontOf(px, bold, family);
     const m = ctx.measureText('Hg');
     const ascent = Math.ceil(m.fontBoundingBoxAscent), descent = Math.ceil(m.fontBoundingBoxDescent);
     const measure = (t) => ctx.measureText(t).width;
@@ -155,12 +266,12 @@
       w = wrap;
     }
     ctx.restore();
-    l = { lines, w, h: lines.length * (ascent + descent), ascent, lineHeight: ascent + descent, font: fontOf(px, bold) };
+    l = { lines, w, h: lines.length * (ascent + descent), ascent, lineHeight: ascent + descent, font: fontOf(px, bold, family) };
     layouts.set(key, l);
     return l;
   }
   function textCanvas(s, px, bold, color, wrap, align) {
-    const key = s + '\u0000' + px + '|' + bold + '|' + color + '|' + wrap + '|' + align;
+    const key = s + '\u0000' + px + '|' + bold + '|' + color + '|' + wrap + '|' + align + '|' + (familyOf(s, !!bold) || WHOLE);
     let t = texts.get(key);
     if (!t) {
       const l = layout(s, px, bold, wrap);
@@ -586,8 +697,10 @@
   const files = (() => {
     if (!fromDisk) {
       return {
+        // As index.html's preloads ask (a same-origin answer reads as any
+        // other), so that the wasm and the pack they fetched early are used.
         response(path) {
-          return fetch(path).then((r) => {
+          return fetch(path, { mode: 'no-cors', credentials: 'include' }).then((r) => {
             if (!r.ok) throw new LoadError(r.status === 404 ? 'missing' : 'network', path + ': HTTP ' + r.status);
             return r;
           }, (e) => { throw new LoadError('network', path + ': ' + e.message); });
@@ -657,20 +770,22 @@
 
   // ---- start-up --------------------------------------------------------------------------
   fit();
-  // The title's pictures: index.html already asked for them (tools/build-web
-  // names them there); their decoding starts now, before the game runs.
-  for (const link of document.querySelectorAll('link[rel="preload"][as="image"]')) {
-    const file = link.getAttribute('href');
-    if (!images.has(file)) loadImage(file);
+  // The title's pictures and fonts (index.html names them) come while the
+  // engine starts.
+  drawSheet();
+  for (const meta of document.querySelectorAll('meta[name="dapur-title-font"]')) {
+    const bold = meta.content === 'bold';
+    if (meta.dataset.file) titleFont(bold, meta.dataset.file, meta.dataset.text || '');
+    else wholeFont(bold);
   }
   const pack = files.bytes('library.pack');
-  const fonts = Promise.all([document.fonts.load('24px Andika'), document.fonts.load('bold 24px Andika')]);
 
   // Once the title shows: the sounds, then every other picture in the
   // background (from the service worker's store once it keeps them), and the
   // service worker itself.
   function afterTitle() {
     decodeSounds();
+    wholeFont(false), wholeFont(true);  // the other screens' fonts
     if (fromDisk || !('serviceWorker' in navigator)) { hook.offlineReady = false; return; }
     navigator.serviceWorker.register('sw.js').then((reg) => {
       const done = () => { hook.offlineReady = true; };
@@ -693,20 +808,44 @@
   // Each record is added in a transaction of its own as the game hands it
   // over, and all come back in order on the next visit. A browser without
   // the storage (or one that refuses it) plays on: the game says it cannot save.
+  // On a first visit there is nothing to read: the game starts without
+  // waiting for the store to be made, and what it hands over meanwhile is
+  // added, in order, once the store is there.
+  const STORE_NAME = 'dapur-nusantara';
   let progressDb = null;
-  const progress = new Promise((resolve) => {
-    let open;
-    try { open = indexedDB.open('dapur-nusantara', 1); } catch (e) { resolve(null); return; }
-    open.onupgradeneeded = () => open.result.createObjectStore('catatan', { autoIncrement: true });
-    open.onerror = () => resolve(null);
-    open.onblocked = () => resolve(null);
-    open.onsuccess = () => {
-      const db = open.result;
-      let read;
-      try { read = db.transaction('catatan', 'readonly').objectStore('catatan').getAll(); } catch (e) { resolve(null); return; }
-      read.onsuccess = () => { progressDb = db; resolve(read.result.map((r) => (typeof r === 'string' ? r : '?'))); };
-      read.onerror = () => resolve(null);
-    };
+  let waitingRecords = null;  // records handed over before the store was there
+  let storeRefused = false;    // the store could not be made after all
+  function openStore() {
+    return new Promise((resolve) => {
+      let open;
+      try { open = indexedDB.open(STORE_NAME, 1); } catch (e) { resolve(null); return; }
+      open.onupgradeneeded = () => open.result.createObjectStore('catatan', { autoIncrement: true });
+      open.onerror = () => resolve(null);
+      open.onblocked = () => resolve(null);
+      open.onsuccess = () => {
+        const db = open.result;
+        let read;
+        try { read = db.transaction('catatan', 'readonly').objectStore('catatan').getAll(); } catch (e) { resolve(null); return; }
+        read.onsuccess = () => { progressDb = db; resolve(read.result.map((r) => (typeof r === 'string' ? r : '?'))); };
+        read.onerror = () => resolve(null);
+      };
+    });
+  }
+  const firstVisit = typeof indexedDB === 'object' && indexedDB && typeof indexedDB.databases === 'function'
+    ? indexedDB.databases().then((dbs) => !dbs.some((d) => d.name === STORE_NAME), () => false)
+    : Promise.resolve(false);
+  const progress = firstVisit.then((first) => {
+    if (!first) return openStore();
+    waitingRecords = [];
+    openStore().then((records) => {
+      const waiting = waitingRecords;
+      waitingRecords = null;
+      // Another page made the store meanwhile: what it holds came too late for this game.
+      if (records && records.length) console.warn('Dapur Nusantara: the progress store was made by another page');
+      if (!records) { storeRefused = true; if (game) game._web_cannot_save(); return; }
+      for (const record of waiting) keep(record);
+    });
+    return [];
   });
   // A page to print (a recipe card, a certificate): lines "KIND\tTEXT" set
   // out as text in #cetak, the one thing the page prints (page.css).
@@ -752,6 +891,7 @@
     setTimeout(() => URL.revokeObjectURL(url), 10000);
   }
   function keep(record) {
+    if (waitingRecords) { waitingRecords.push(record); return true; }
     if (!progressDb) return false;
     try {
       const t = progressDb.transaction('catatan', 'readwrite');
@@ -764,7 +904,7 @@
   }
   const page = {
     now: () => performance.now(),
-    play, stop, stopAll, openSound, setMuted, setVolume, setVoiceLanguage, download, print: printPage, pictureReady, ring, beginFrame, endFrame, cursor, ended, keep,
+    play, stop, stopAll, openSound, setMuted, setVolume, setVoiceLanguage, download, print: printPage, pictureReady, textReady, ring, beginFrame, endFrame, cursor, ended, keep,
     picture(file, w, h, x, y, dw, dh, opacity, hover, pressed, angle, smooth) {
       const r = rasters.get(file + '|' + w + '|' + h);
       if (!r) return;
@@ -794,17 +934,25 @@
       return {};
     },
   });
-  Promise.all([engine, pack, fonts, progress, newVersion]).then(([m, bytes, , records, replaced]) => {
-    if (replaced || hook.failure) return;
-    module = m;
-    m.ccall('web_progress', null, ['string', 'number'], [records ? records.join('\n') : '', records ? 1 : 0]);
+  // The pack is read as soon as it and the engine are there; the game starts
+  // once the progress is there too.
+  const loaded = Promise.all([engine, pack]).then(([m, bytes]) => {
     const n = bytes.byteLength;
     const at = m._malloc(n);
     m.HEAPU8.set(new Uint8Array(bytes), at);
-    const failed = m._web_start(at, n, 0, canvas.width, canvas.height);
+    const failed = m._web_load(at, n);
     m._free(at);
+    if (failed) throw new LoadError('broken', m.UTF8ToString(m._web_answer()));
+    return m;
+  });
+  Promise.all([loaded, progress, newVersion]).then(([m, records, replaced]) => {
+    if (replaced || hook.failure) return;
+    module = m;
+    m.ccall('web_progress', null, ['string', 'number'], [records ? records.join('\n') : '', records ? 1 : 0]);
+    const failed = m._web_start(0, canvas.width, canvas.height);
     if (failed) { cannotLoad(new LoadError('broken', m.UTF8ToString(m._web_answer()))); return; }
     game = m;
+    if (storeRefused) m._web_cannot_save();
     after();
   }).catch(cannotLoad);
 })();

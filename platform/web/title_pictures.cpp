@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// title-pictures LIBRARY.PACK: the pictures the title asks for before its
-// first frame, one a line. tools/build-web runs it (under node) to name them
-// in index.html, so that the browser fetches them alongside dapur.wasm
-// rather than only once the game runs. The game starts exactly as in the
-// page, on a first visit (no player yet), with a page that draws nothing.
+// title-pictures LIBRARY.PACK: what the title needs before its first frame
+// on a canvas of the stage's own size (1280 x 720 pixels): each picture at
+// the size it is rasterised at ("picture FILE W H"), and the weight of each
+// text with its words ("text bold WORDS", "text regular WORDS"), one a
+// line. tools/build-web runs it (under node): finish_site.mjs puts those
+// pictures into one file that index.html names (title.svg), and build-web
+// makes fonts of the characters of those words, which the page asks for
+// first. The game starts exactly as in the page, on a first visit (no
+// player yet), with a page that draws nothing.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "app/scripts.h"
 #include "artwork/pack.h"
@@ -22,7 +29,8 @@ namespace {
 // Every picture is ready at once; the ones asked for are noted.
 class NotingPage : public platform::Page {
  public:
-  std::set<std::string> asked;
+  std::set<std::tuple<std::string, int, int>> asked;
+  std::set<std::pair<bool, std::string>> texts;  // bold or not, and the words
   double now_ms() override { return 0; }
   bool play(shell::PlaybackId, std::string_view) override { return false; }
   void stop_all() override {}
@@ -30,8 +38,8 @@ class NotingPage : public platform::Page {
   void open_sound() override {}
   void set_muted(bool) override {}
   void set_volume(shell::SoundKind, int) override {}
-  bool picture_ready(const std::string& file, int, int) override {
-    asked.insert(file);
+  bool picture_ready(const std::string& file, int w, int h) override {
+    asked.emplace(file, w, h);
     return true;
   }
   void begin_frame(const platform::Letterbox&) override {}
@@ -41,8 +49,10 @@ class NotingPage : public platform::Page {
     w = int(s.size()) * px / 2 + 1, h = px + 1;
     return true;
   }
-  void text(const std::string&, const shell::TextStyle&, int, int, double, double, double, double,
-            const platform::Look&) override {}
+  void text(const std::string& s, const shell::TextStyle& style, int, int, double, double, double, double,
+            const platform::Look&) override {
+    texts.emplace(style.bold, s);
+  }
   void ring(double, double, double, double, double, double, platform::Painter::Colour) override {}
   void end_frame() override {}
   void set_hand_cursor(bool) override {}
@@ -80,6 +90,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "title-pictures: the title did not draw\n");
     return 1;
   }
-  for (const std::string& file : page.asked) std::printf("%s\n", file.c_str());
+  for (const auto& [file, w, h] : page.asked) std::printf("picture %s %d %d\n", file.c_str(), w, h);
+  for (auto [bold, words] : page.texts) {
+    std::replace(words.begin(), words.end(), '\n', ' ');
+    std::printf("text %s %s\n", bold ? "bold" : "regular", words.c_str());
+  }
   return 0;
 }

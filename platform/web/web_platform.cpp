@@ -211,7 +211,8 @@ bool WebPlatform::wants_draw() const {
 
 namespace {
 
-// Asks for every picture the stage shows; false while any is still coming.
+// Asks for every picture the stage shows and the font of every text; false
+// while any is still coming.
 class Probe : public Painter {
  public:
   explicit Probe(Page& page, const shell::Library& lib) : page_(page), lib_(lib) {}
@@ -219,7 +220,10 @@ class Probe : public Painter {
     if (const shell::Picture* pic = lib_.picture(p.ref))
       if (!page_.picture_ready(pic->file, w, h)) ready = false;
   }
-  bool text_size(const shell::Placement&, const std::string&, int, int, int&, int&) override { return false; }
+  bool text_size(const shell::Placement& p, const std::string& s, int, int, int&, int&) override {
+    if (!s.empty() && !page_.text_ready(s, p.style)) ready = false;
+    return false;
+  }
   void text(const shell::Placement&, const std::string&, int, int, const shell::Rect&, const Look&) override {}
   void ring(const shell::Rect&, double, double, Colour) override {}
   bool ready = true;
@@ -268,7 +272,7 @@ bool WebPlatform::draw_if_changed() {
   Probe probe(page_, stage.library());
   walk_stage(stage, box_.scale, probe);
   if (!probe.ready) {
-    awaiting_pictures_ = true;  // drawn once the last picture arrives
+    awaiting_pictures_ = true;  // drawn once the last picture (or font) arrives
     return false;
   }
   page_.begin_frame(box_);

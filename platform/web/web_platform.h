@@ -69,6 +69,14 @@ class Page {
   virtual void begin_frame(const Letterbox& box) = 0;  // bars, paper, clip to the paper
   virtual void picture(const std::string& file, int w, int h, double x, double y, double dw, double dh,
                        const Look& look, double angle, bool smooth) = 0;
+  // text_ready(): whether a font that has every character of `s` in that
+  // style is there; if not, the page starts loading one and calls
+  // WebPlatform::pictures_arrived() once it has, so that no frame shows a
+  // text in a stand-in font.
+  virtual bool text_ready(const std::string& s, const shell::TextStyle& style) {
+    (void)s, (void)style;
+    return true;
+  }
   virtual bool text_size(const std::string& s, const shell::TextStyle& style, int px, int wrap, int& w, int& h) = 0;
   virtual void text(const std::string& s, const shell::TextStyle& style, int px, int wrap, double x, double y,
                     double dw, double dh, const Look& look) = 0;

@@ -15,6 +15,10 @@
 //   inline script, and every file the page asks for is on its own origin;
 // - a missing or broken dapur.wasm, served or on the disk, shows plain
 //   Indonesian words and none of the engine's;
+// - the title drawn from title.svg and the fonts of its own characters
+//   looks as the title drawn from each picture's own file and the whole
+//   fonts, at the stage's own size and at another, and its first frame
+//   needs no other picture or font file;
 // - at most 400 KB come down before the first frame; the first frame's time
 //   is reported side by side with a trivial wasm page's, on localhost and on an
 //   emulated 10 Mbit/s line with 40 ms latency.
@@ -358,6 +362,68 @@ for (const [label, how, edit, why] of cases) {
   check(page.seen.errors.some((e) => /Dapur Nusantara could not start/.test(e)), `${label}: what went wrong is in the console`);
   await context.close();
   if (server) await server.stop();
+}
+
+// ---- the title's first frame: title.svg and the title's fonts ------------------------------------------
+// The same title from a copy whose index.html names neither (each picture
+// from its own file, the whole fonts): the canvases' pixels side by side,
+// the first frame's (the whole fonts, which come once the title shows and
+// draw it again, are held back until then).
+// Drawn from one file the pictures may differ by a level or two where a
+// gradient is dithered, or an edge is smoothed a little otherwise (a pixel
+// or two by more than 16 levels); a picture one pixel out of place differs
+// on some 6000 pixels, names inside the pictures left without their prefix
+// on 60000, the title's texts hinted otherwise (a title font without the
+// letters the hinter measures by) on 340.
+{
+  const alone = copyOf((d) => {
+    for (const z of ['.gz', '.br']) rmSync(join(d, 'index.html' + z), { force: true });
+    const html = readFileSync(join(d, 'index.html'), 'utf8');
+    writeFileSync(join(d, 'index.html'), html.replace(/<link rel="preload" href="title\.svg"[^>]*>\n?/, '')
+      .replace(/<meta name="dapur-title-font"[^>]*>\n?/g, ''));
+  });
+  const [one, each] = [await serve(copyOf()), await serve(alone)];
+  const canvasAt = async (server, width, height, first) => {
+    const context = await browser.newContext({ viewport: { width, height }, locale: INDONESIAN });
+    const page = await context.newPage();
+    const held = [];
+    if (first) await page.route(/\/fonts\/Andika-(Bold|Regular)\.(woff2|ttf)$/, (route) => held.push(route));
+    await page.goto(server.origin);
+    if (first) await page.waitForFunction(() => window.dapur && (dapur.framesDrawn() > 0 || dapur.failure), null, { timeout: 20000 });
+    else await started(page);
+    const seen = await page.evaluate(() => {
+      const c = document.getElementById('stage');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let text = '';
+      for (let i = 0; i < d.length; i += 0x8000) text += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+      // The page's own icon is the browser's to fetch, not the title's.
+      const icon = document.querySelector('link[rel="icon"]').href;
+      const before = performance.getEntriesByType('resource').filter((r) => r.responseEnd <= dapur.firstFrameMs && r.name !== icon);
+      return { pixels: btoa(text), files: before.map((r) => new URL(r.name).pathname.slice(1)) };
+    });
+    for (const route of held) await route.continue();
+    await context.close();
+    return { ...seen, pixels: Buffer.from(seen.pixels, 'base64') };
+  };
+  for (const [width, height] of [[1280, 720], [1000, 640]]) {
+    const a = await canvasAt(one, width, height, true), b = await canvasAt(each, width, height, false);
+    let far = 0, most = 0;
+    for (let i = 0; i < a.pixels.length; i += 4) {
+      const d = Math.max(...[0, 1, 2].map((k) => Math.abs(a.pixels[i + k] - b.pixels[i + k])));
+      if (d > 16) ++far;
+      most = Math.max(most, d);
+    }
+    const n = a.pixels.length / 4;
+    check(a.pixels.length === b.pixels.length && far <= n / 20000,
+          `the title at ${width}x${height} from title.svg and the title's fonts looks as from each file and the whole fonts`,
+          `${far} of ${n} pixels differ by more than 16 levels (at most ${most})`);
+    const pictures = a.files.filter((f) => /\.(svg|png)$/.test(f)), fonts = a.files.filter((f) => f.startsWith('fonts/'));
+    check(pictures.join() === 'title.svg' && fonts.length > 0 && fonts.every((f) => /-title\./.test(f)),
+          `the title at ${width}x${height}: its first frame needs title.svg and the title's fonts alone`,
+          a.files.join(' '));
+  }
+  await one.stop();
+  await each.stop();
 }
 
 // ---- figures: first frame and bytes before it, beside a trivial wasm page -----------------------------
