@@ -3,6 +3,10 @@
 
 #include <vorbis/vorbisfile.h>
 
+#ifdef __linux__
+#include <pthread.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -287,7 +291,14 @@ void OggStream::wake() {
 }
 
 void OggStream::start_feeding() {
-  if (!feeder_.joinable()) feeder_ = std::thread([this] { feed(); });
+  if (!feeder_.joinable()) feeder_ = std::thread([this] {
+#ifdef __linux__
+    // Named as sound's, beside SDL's audio thread: what a screen at rest
+    // spends on music is told apart from what it spends on itself.
+    pthread_setname_np(pthread_self(), "dapur-sound");
+#endif
+    feed();
+  });
 }
 
 void OggStream::feed() {

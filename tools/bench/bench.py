@@ -113,13 +113,14 @@ def start_xvfb(work):
 
 def on_cpu_ns(pid):
     """CPU time so far, in ns (scheduler accounting), of every thread of pid
-    but SDL's audio thread: the mixing of music and narration is the one
-    thing a screen at rest may cost."""
+    but the sound's (SDL's audio thread, and the game's own that decodes the
+    music it streams): playing music and narration is the one thing a
+    screen at rest may cost."""
     total = 0
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{task}/comm") as f:
-                if f.read().startswith("SDLAudio"):
+                if f.read().startswith(("SDLAudio", "dapur-sound")):
                     continue
             with open(f"/proc/{pid}/task/{task}/schedstat") as f:
                 total += int(f.read().split()[0])
@@ -210,7 +211,10 @@ class Bench:
         return int(m.group(1)), float(m.group(2))
 
     def rest(self, pid):
-        time.sleep(2)  # the sound opens, the first animations settle
+        # The sound opens, the first animations settle, and after three quiet
+        # seconds the screen gives back the memory it only needs to draw
+        # again (once: some 2 ms of CPU, not counted as rest).
+        time.sleep(4)
         before, t0 = on_cpu_ns(pid), time.monotonic()
         time.sleep(self.rest_s)
         used, span = on_cpu_ns(pid) - before, time.monotonic() - t0
