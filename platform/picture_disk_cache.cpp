@@ -57,6 +57,15 @@ std::uint64_t get(const std::string& in, size_t at, int bytes) {
 }
 constexpr size_t kHeader = sizeof kMagic + 4 + 4 + 4 + 8 + 8;
 
+// Of the size and blend mode as well as the packed bytes.
+std::uint64_t checksum_of(const Renderer::Packed& p) {
+  std::string header;
+  put32(header, std::uint32_t(p.w));
+  put32(header, std::uint32_t(p.h));
+  put32(header, std::uint32_t(p.mode));
+  return fnv1a(header) ^ fnv1a(p.bytes) * 31;
+}
+
 }  // namespace
 
 PictureDiskCache::PictureDiskCache(std::filesystem::path folder, long long budget_bytes)
@@ -107,10 +116,14 @@ std::optional<Renderer::Packed> PictureDiskCache::load(const Renderer::PictureKe
   const std::uint64_t checksum = get(bytes, at + 12, 8), length = get(bytes, at + 20, 8);
   at = kHeader;
   if (w < 1 || h < 1 || w > kLargestSide || h > kLargestSide || length != bytes.size() - at) return std::nullopt;
+  // Never larger than the size asked for (SDL2_image keeps the picture's
+  // shape within it): a file cannot make the window take more memory than
+  // the picture would.
+  if (w > std::uint64_t(std::get<1>(key)) + 1 || h > std::uint64_t(std::get<2>(key)) + 1) return std::nullopt;
   if (mode != SDL_BLENDMODE_NONE && mode != SDL_BLENDMODE_BLEND) return std::nullopt;
   p.w = int(w), p.h = int(h), p.mode = SDL_BlendMode(mode);
   p.bytes = bytes.substr(at);
-  if (fnv1a(p.bytes) != checksum) return std::nullopt;
+  if (checksum_of(p) != checksum) return std::nullopt;
   // Read now: the files read longest ago are the first to go.
   std::error_code ec;
   fs::last_write_time(*file, fs::file_time_type::clock::now(), ec);
@@ -131,7 +144,7 @@ void PictureDiskCache::store(const Renderer::PictureKey& key, const Renderer::Pa
   put32(out, std::uint32_t(packed.w));
   put32(out, std::uint32_t(packed.h));
   put32(out, std::uint32_t(packed.mode));
-  put64(out, fnv1a(packed.bytes));
+  put64(out, checksum_of(packed));
   put64(out, packed.bytes.size());
   out += packed.bytes;
   // Written whole under a name of its own, then renamed: a file of the

@@ -112,6 +112,13 @@ TEST(PictureDiskCache, AFileNotWholeOrNotRightIsNotTaken) {
          s.replace(8, 4, std::string(4, '\0'));
          return s;
        }()},
+      {"a width one less",
+       [&] {
+         std::string s = whole;
+         s[8] = char(s[8] - 1);
+         return s;
+       }()},
+      {"another blend mode", flipped(16)},
       {"a byte of the pixels changed", flipped(whole.size() / 2)},
       {"the last byte changed", flipped(whole.size() - 1)},
   };
@@ -126,6 +133,18 @@ TEST(PictureDiskCache, AFileNotWholeOrNotRightIsNotTaken) {
   const auto back = cache.load(kLogo);
   ASSERT_TRUE(back);
   EXPECT_TRUE(back->bytes == logo.bytes);
+}
+
+// A file cannot make the window take more memory than the picture asked
+// for: pixels larger than the size asked for are not taken.
+TEST(PictureDiskCache, PixelsLargerThanAskedForAreNotTaken) {
+  Folder folder;
+  PictureDiskCache cache(folder.path);
+  const Renderer::PictureKey small{std::get<0>(kLogo), std::get<1>(kLogo) / 2, std::get<2>(kLogo) / 2};
+  cache.store(small, packed(kLogo));
+  EXPECT_FALSE(cache.load(small));
+  cache.store(small, packed(small));
+  EXPECT_TRUE(cache.load(small));
 }
 
 TEST(PictureDiskCache, KeepsWithinItsBudgetLettingGoOfWhatWasReadLongestAgo) {
