@@ -244,13 +244,11 @@ void on_every_core(size_t n, Fn&& fn) {
 
 }  // namespace
 
-// Those of the pictures the disk has are read side by side, then unpacked
-// side by side straight into their textures' pixels (locked on this
-// thread, as SDL requires, and written by the others meanwhile); the
-// others stay in `keys`.
-void Renderer::take_from_disk(std::vector<PictureKey>& keys) {
-  std::vector<std::optional<Packed>> found(keys.size());
-  on_every_core(keys.size(), [&](size_t i) { found[i] = disk_cache_->load(keys[i]); });
+// Packed pictures become textures side by side: each unpacked straight
+// into its texture's pixels (locked on this thread, as SDL requires, and
+// written by the others meanwhile). Those that do not come out stay in
+// `keys`; `counted`, if given, counts those that do.
+void Renderer::unpack_all(std::vector<PictureKey>& keys, std::vector<std::optional<Packed>>& packed, int* counted) {
   struct Into {
     SDL_Texture* texture = nullptr;
     char* pixels = nullptr;
@@ -258,13 +256,13 @@ void Renderer::take_from_disk(std::vector<PictureKey>& keys) {
   };
   std::vector<Into> into(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
-    if (!found[i]) continue;
-    SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, found[i]->w,
-                                       found[i]->h);
+    if (!packed[i] || packed[i]->bytes.empty()) continue;
+    SDL_Texture* t =
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, packed[i]->w, packed[i]->h);
     void* pixels = nullptr;
     int pitch = 0;
     if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
-      if (pitch == found[i]->w * 4) {
+      if (pitch == packed[i]->w * 4) {
         into[i] = {t, static_cast<char*>(pixels)};
         continue;
       }
@@ -273,7 +271,7 @@ void Renderer::take_from_disk(std::vector<PictureKey>& keys) {
     if (t) SDL_DestroyTexture(t);
   }
   on_every_core(keys.size(), [&](size_t i) {
-    if (into[i].pixels) into[i].ok = unpack_pixels(*found[i], into[i].pixels);
+    if (into[i].pixels) into[i].ok = unpack_pixels(*packed[i], into[i].pixels);
   });
   std::vector<PictureKey> left;
   for (size_t i = 0; i < keys.size(); ++i) {
@@ -283,10 +281,42 @@ void Renderer::take_from_disk(std::vector<PictureKey>& keys) {
       left.push_back(std::move(keys[i]));
       continue;
     }
-    SDL_SetTextureBlendMode(into[i].texture, found[i]->mode);
-    ++pictures_from_disk_;
-    keep_picture(keys[i], into[i].texture, std::move(*found[i]));
+    SDL_SetTextureBlendMode(into[i].texture, packed[i]->mode);
+    if (counted) ++*counted;
+    packed[i]->unpacked.reset();
+    keep_picture(keys[i], into[i].texture, std::move(*packed[i]));
   }
+  keys = std::move(left);
+}
+
+// Those of the pictures the disk has are read side by side, then unpacked;
+// the others stay in `keys`.
+void Renderer::take_from_disk(std::vector<PictureKey>& keys) {
+  std::vector<std::optional<Packed>> found(keys.size());
+  on_every_core(keys.size(), [&](size_t i) { found[i] = disk_cache_->load(keys[i]); });
+  unpack_all(keys, found, &pictures_from_disk_);
+}
+
+// The pictures that wait packed: those unpacked already (the title's) are
+// copied into their textures, the others unpacked side by side.
+void Renderer::take_packed(std::vector<PictureKey>& keys) {
+  std::vector<PictureKey> packed_keys, left;
+  std::vector<std::optional<Packed>> packed;
+  for (PictureKey& key : keys) {
+    auto it = packed_.find(key);
+    if (it == packed_.end()) {
+      left.push_back(std::move(key));
+    } else if (it->second.unpacked) {
+      make_packed(key);
+    } else {
+      packed.emplace_back(std::move(it->second));
+      packed_.erase(it);
+      packed_keys.push_back(std::move(key));
+    }
+  }
+  unpack_all(packed_keys, packed, nullptr);
+  // One that did not unpack is made anew, as if it had never been packed.
+  for (PictureKey& key : packed_keys) left.push_back(std::move(key));
   keys = std::move(left);
 }
 
@@ -303,7 +333,7 @@ void Renderer::rasterise_missing(const shell::Stage& stage) {
   // their work waits for the window's quiet moments.
   if (!missing.empty()) {
     adopt_prepared(&missing);
-    std::erase_if(missing, [this](const PictureKey& k) { return make_packed(k); });
+    take_packed(missing);
   }
   std::erase_if(missing, [&](const PictureKey& key) {
     for (auto it = pictures_.lower_bound(std::make_tuple(std::get<0>(key), 0, 0));

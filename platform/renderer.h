@@ -243,6 +243,8 @@ class Renderer : private Painter {
   void find_missing(const shell::Element& e, std::vector<PictureKey>& missing) const;
   void rasterise_missing(const shell::Stage& stage);
   void take_from_disk(std::vector<PictureKey>& keys);
+  void take_packed(std::vector<PictureKey>& keys);
+  void unpack_all(std::vector<PictureKey>& keys, std::vector<std::optional<Packed>>& packed, int* counted);
   // The text's texture and its size; `source`, if asked for: what it shows (Item::source).
   SDL_Texture* text_texture(const shell::Placement& p, const std::string& s, int px, int w, int& tw, int& th,
                             std::uint64_t* source = nullptr);
