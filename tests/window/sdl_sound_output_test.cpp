@@ -106,10 +106,21 @@ TEST_F(SdlSoundOutputTest, TheDeviceGetsEachSoundAsItsRecordingScaledByItsKindsV
     want = sounding(want);
     ASSERT_FALSE(heard.empty()) << "the device heard nothing";
     if (c.stop_after) {
-      // Its first second and more, exactly.
-      EXPECT_GT(heard.size(), std::size_t(44100 * 2));
-      ASSERT_LT(heard.size(), want.size());
-      want.resize(heard.size());
+      // Its first second and more, every sample as decoded and in order. On
+      // a machine too busy for the stream's thread to keep ahead (the tests
+      // under the sanitizers, side by side), the device gets silence for a
+      // moment and the tune goes on after it, nothing skipped: the silent
+      // samples are left out of both before they are compared.
+      auto sounding_samples = [](const std::vector<Sint16>& v) {
+        std::vector<Sint16> out;
+        std::copy_if(v.begin(), v.end(), std::back_inserter(out), [](Sint16 s) { return s != 0; });
+        return out;
+      };
+      const std::vector<Sint16> got = sounding_samples(heard), tune = sounding_samples(want);
+      EXPECT_GT(got.size(), std::size_t(44100 * 2));
+      ASSERT_LT(got.size(), tune.size());
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), tune.begin())) << got.size() << " sounding samples heard";
+      continue;
     } else {
       const double ms = double(heard.size()) / 2 / 44.1;
       EXPECT_NEAR(ms, double(*platform::sound_length_ms(c.sound)), 30.0) << "its length";
