@@ -155,7 +155,12 @@ TEST(PictureDiskCache, KeepsWithinItsBudgetLettingGoOfWhatWasReadLongestAgo) {
   const std::string name = std::get<0>(kKitchen);
   std::vector<Renderer::PictureKey> keys;
   for (int i = 0; i < 4; ++i) keys.push_back({name, 640 + i, 360});
-  for (const auto& key : keys) cache.store(key, kitchen);
+  // A file's time is the kernel's coarse clock (a few ms a tick): the
+  // stores are that far apart, so that they have an order.
+  for (const auto& key : keys) {
+    cache.store(key, kitchen);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   // The first one is read again (later than the others were written).
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(cache.load(keys[0]));
