@@ -22,6 +22,7 @@
 
 #include "progress/data_folder.h"
 #include "progress/sqlite_store.h"
+#include "tests/finished_game.h"
 #include "tests/scratch.h"
 
 namespace {
@@ -112,17 +113,10 @@ std::string describe(const ProgressSnapshot& s) {
 
 AttemptRecord attempt(const std::string& player, int score, Outcome outcome = Outcome::Won, int stars = 2,
                       const std::string& snack = "klepon", GameKind game = GameKind::Quiz) {
-  AttemptRecord a;
-  a.player_id = player;
-  a.snack = snack;
-  a.game = game;
-  a.outcome = outcome;
-  a.score = score;
-  a.stars = stars;
+  const std::int64_t started = 1798761600000 + std::int64_t(score) * 60000;
+  AttemptRecord a = test_support::finished_game(player, snack, game, outcome, score, stars, started, started + 45000);
   a.wrong_taps = score % 7;
   a.seconds_left = score % 60;
-  a.started_at = 1798761600000 + std::int64_t(score) * 60000;
-  a.ended_at = a.started_at + 45000;
   return a;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "shell/progress.h"
+#include "tests/finished_game.h"
 #include "tests/scratch.h"
 
 extern char** environ;
@@ -32,22 +33,7 @@ struct Scratch : test_support::Scratch {
   Scratch() : test_support::Scratch("dapur-reports") {}
 };
 
-// A finished game as the results list it: who, which game, how it ended
-// and when.
-inline shell::AttemptRecord finished_game(const std::string& player, const std::string& snack, shell::GameKind game,
-                                          shell::Outcome outcome, int score, int stars, std::int64_t started,
-                                          std::int64_t ended) {
-  shell::AttemptRecord a;
-  a.player_id = player;
-  a.snack = snack;
-  a.game = game;
-  a.outcome = outcome;
-  a.score = score;
-  a.stars = stars;
-  a.started_at = started;
-  a.ended_at = ended;
-  return a;
-}
+using test_support::finished_game;
 
 inline std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
