@@ -2,7 +2,6 @@
 #include "artwork/built_in.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -11,7 +10,6 @@ extern "C" {
 extern const char dapur_built_in_pack[];
 extern const char dapur_built_in_pack_end[];
 }
-
 
 namespace artwork {
 

@@ -104,49 +104,6 @@ void Renderer::unpack_ahead(Packed& p) {
   if (s && s->pitch == p.w * 4 && unpack_pixels(p, static_cast<char*>(s->pixels))) p.unpacked = std::move(s);
 }
 
-SDL_Texture* Renderer::unpack(const Packed& p) {
-  if (p.unpacked) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, p.unpacked.get());
-    if (t) SDL_SetTextureBlendMode(t, p.mode);
-    return t;
-  }
-  if (p.bytes.empty()) return nullptr;
-  auto unpacked = [&](char* into) { return unpack_pixels(p, into); };
-  SDL_Texture* t = nullptr;
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
-    // The software renderer's texture is its pixels: unpacked straight into
-    // them, with no copy between.
-    t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, p.w, p.h);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
-      const bool ok = pitch == p.w * 4 && unpacked(static_cast<char*>(pixels));
-      SDL_UnlockTexture(t);
-      if (!ok) {
-        SDL_DestroyTexture(t);
-        t = nullptr;
-      }
-    }
-  } else if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_ARGB8888)) {
-    if (s->pitch == p.w * 4 && unpacked(static_cast<char*>(s->pixels))) t = SDL_CreateTextureFromSurface(sdl_, s);
-    SDL_FreeSurface(s);
-  }
-  if (t) SDL_SetTextureBlendMode(t, p.mode);
-  return t;
-}
-
-bool Renderer::make_packed(const PictureKey& key) {
-  auto it = packed_.find(key);
-  if (it == packed_.end()) return false;
-  SDL_Texture* texture = unpack(it->second);
-  Packed packed = std::move(it->second);
-  packed.unpacked.reset();  // its texture has the pixels now
-  packed_.erase(it);
-  keep_picture(key, texture, std::move(packed));
-  return true;
-}
-
 const Renderer::PictureTexture* Renderer::stand_in(const std::string& name) {
   PictureTexture* best = nullptr;
   for (auto it = pictures_.lower_bound(std::make_tuple(name, 0, 0));
@@ -307,7 +264,17 @@ void Renderer::take_packed(std::vector<PictureKey>& keys) {
     if (it == packed_.end()) {
       left.push_back(std::move(key));
     } else if (it->second.unpacked) {
-      make_packed(key);
+      Packed p = std::move(it->second);
+      packed_.erase(it);
+      SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl_, p.unpacked.get());
+      p.unpacked.reset();  // its texture has the pixels now
+      if (!texture) {
+        packed.emplace_back(std::move(p));  // unpacked again, below
+        packed_keys.push_back(std::move(key));
+        continue;
+      }
+      SDL_SetTextureBlendMode(texture, p.mode);
+      keep_picture(key, texture, std::move(p));
     } else {
       packed.emplace_back(std::move(it->second));
       packed_.erase(it);

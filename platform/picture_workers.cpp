@@ -141,7 +141,8 @@ void Renderer::claim(std::vector<PictureKey>& keys) {
     });
   }
   adopt_prepared(&keys);
-  std::erase_if(keys, [this](const PictureKey& k) { return make_packed(k) || pictures_.count(k) > 0; });
+  take_packed(keys);
+  std::erase_if(keys, [this](const PictureKey& k) { return pictures_.count(k) > 0; });
 }
 
 bool Renderer::adopt_prepared(const std::vector<PictureKey>* only) {

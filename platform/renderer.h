@@ -87,7 +87,7 @@ class Renderer : private Painter {
   // The pictures made ahead wait packed, at a twentieth of their pixels or
   // less: the screens ahead may come to this many bytes of pixels.
   static constexpr long long kAheadBudget = 256ll << 20;
-  // The budgets at the scale drawn: pictures in textures three stages.
+  // The budgets at the scale drawn: pictures in textures three stages'
   // worth of pixels (16 MiB at least, kPictureBudget at most), and no more
   // than a sixteenth of the machine's memory; texts one stage's worth (4
   // MiB at least: a lesson's pages of text at full HD come to a few); those
@@ -242,8 +242,11 @@ class Renderer : private Painter {
   void keep_rasterised(const PictureKey& key, SDL_Surface* surface);
   void find_missing(const shell::Element& e, std::vector<PictureKey>& missing) const;
   void rasterise_missing(const shell::Stage& stage);
-  void take_from_disk(std::vector<PictureKey>& keys);
+  // Textures for those of the keys that wait packed (packed_) or are kept
+  // on disk, unpacked side by side (unpack_all()); the keys left are those
+  // still to be rasterised.
   void take_packed(std::vector<PictureKey>& keys);
+  void take_from_disk(std::vector<PictureKey>& keys);
   void unpack_all(std::vector<PictureKey>& keys, std::vector<std::optional<Packed>>& packed, int* counted);
   // The text's texture and its size; `source`, if asked for: what it shows (Item::source).
   SDL_Texture* text_texture(const shell::Placement& p, const std::string& s, int px, int w, int& tw, int& th,
@@ -271,7 +274,6 @@ class Renderer : private Painter {
   // waits for what a worker is already making.
   void claim(std::vector<PictureKey>& keys);
   bool adopt_prepared(const std::vector<PictureKey>* only);  // those keys only, or all
-  SDL_Texture* unpack(const Packed& packed);
   struct Prepared {
     PictureKey key;
     Packed packed;
@@ -279,7 +281,6 @@ class Renderer : private Painter {
   std::map<PictureKey, Packed> packed_;  // made ahead, not shown yet
   double packed_scale_ = 0;              // the scale they were made at
   void pack_for(double scale);           // lets go of packed pictures of another scale
-  bool make_packed(const PictureKey& key);  // its texture from packed_, if there
   std::mutex mutex_;
   std::condition_variable work_cv_, done_cv_;
   std::deque<PictureKey> urgent_, ahead_;
