@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 constexpr char kMagic[8] = {'D', 'A', 'P', 'U', 'R', 'P', 'X', '1'};
 // This game's way of rasterising (its bands, its formats): raised whenever
 // it changes what pixels a picture comes out as.
-constexpr int kRasteriserVersion = 1;
+constexpr int kRasteriserVersion = 2;
 constexpr int kLargestSide = 16384;
 
 std::string env(const char* name) {

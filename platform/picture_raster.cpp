@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "artwork/embedded.h"
+#include "platform/svg_bands.h"
 
 namespace platform {
 
@@ -43,75 +45,29 @@ const artwork::EmbeddedFile* picture_file(const std::string& name) {
   return it == files.end() ? nullptr : it->second;
 }
 
-// Big pictures are rasterised in horizontal bands, side by side. SDL_image
-// draws an SVG at one scale, the smaller of width and height asked for over
-// the picture's own, and makes a surface of the picture's size at that scale
-// rounded up. A band is the same SVG with its root tag showing only the
-// units of some of those rows, so that at the same scale its pixels are the
-// whole picture's.
-struct SvgFrame {
-  size_t open = 0, close = 0;  // the root tag, from "<svg" to its '>'
-  std::string width;           // as written
-  double height = 0;           // the picture's own size, in units
-  double box[4] = {};          // its viewBox
-  float scale = 0;             // as SDL_image works it out for w x h
-  int rows = 0;                // the rows of the surface it makes
-};
-
-std::optional<SvgFrame> svg_frame(std::string_view svg, int w, int h) {
-  SvgFrame f;
-  f.open = svg.find("<svg");
-  f.close = f.open == std::string_view::npos ? f.open : svg.find('>', f.open);
-  if (f.close == std::string_view::npos) return std::nullopt;
-  const std::string tag(svg.substr(f.open, f.close - f.open));
-  auto value = [&tag](const char* name) -> std::optional<std::string> {
-    const std::string key = std::string(" ") + name + "=\"";
-    const size_t at = tag.find(key);
-    if (at == std::string::npos) return std::nullopt;
-    const size_t from = at + key.size(), to = tag.find('"', from);
-    if (to == std::string::npos) return std::nullopt;
-    return tag.substr(from, to - from);
-  };
-  auto width = value("width"), height = value("height"), box = value("viewBox");
-  if (!width || !height || !box) return std::nullopt;
-  char* end = nullptr;
-  const double units_w = std::strtod(width->c_str(), &end);
-  if (*end) return std::nullopt;
-  f.height = std::strtod(height->c_str(), &end);
-  if (*end) return std::nullopt;
-  const char* p = box->c_str();
-  for (double& v : f.box) {
-    v = std::strtod(p, &end);
-    if (end == p) return std::nullopt;
-    p = end;
+// The shapes of a picture a band may leave out, found once for all sizes
+// (a big picture's come to a few kilobytes).
+const std::vector<svg_bands::Shape>& picture_shapes(const std::string& name) {
+  static std::mutex mutex;
+  static std::map<std::string, std::vector<svg_bands::Shape>> found;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = found.find(name); it != found.end()) return it->second;
   }
-  // A viewBox of another shape than the picture would be centred in each band.
-  if (units_w <= 0 || f.height <= 0 || f.box[2] <= 0 || f.box[3] <= 0 ||
-      std::abs(units_w / f.height - f.box[2] / f.box[3]) > 1e-6)
-    return std::nullopt;
-  f.width = *width;
-  f.scale = std::min(float(w) / float(units_w), float(h) / float(f.height));
-  f.rows = int(std::ceil(float(f.height) * f.scale));
-  return f;
-}
-
-// The SVG showing rows [y0, y1) of the frame's rows only.
-std::string band_svg(std::string_view svg, const SvgFrame& f, int y0, int y1) {
-  const double per_row = 1.0 / f.scale, box_per_unit = f.box[3] / f.height;
-  const double units = (y1 - y0) * per_row;
-  char attrs[200];
-  std::snprintf(attrs, sizeof attrs, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%s\" height=\"%.9g\" viewBox=\"%.9g %.9g %.9g %.9g\"",
-                f.width.c_str(), units, f.box[0], f.box[1] + y0 * per_row * box_per_unit, f.box[2], units * box_per_unit);
-  return std::string(svg.substr(0, f.open)) + attrs + std::string(svg.substr(f.close));
+  const artwork::EmbeddedFile* f = picture_file(name);
+  std::vector<svg_bands::Shape> shapes =
+      f ? svg_bands::shapes(std::string_view(f->data.data(), f->data.size())) : std::vector<svg_bands::Shape>();
+  std::lock_guard lock(mutex);
+  return found.emplace(name, std::move(shapes)).first->second;  // one found meanwhile stays
 }
 
 // The whole picture rasterised at w x h, or the band [y0, y1) of its rows,
 // in the layout textures take (ARGB8888).
-SDL_Surface* rasterise_rows(const std::string& name, int w, int h, const SvgFrame* frame, int y0, int y1) {
+SDL_Surface* rasterise_rows(const std::string& name, int w, int h, const svg_bands::Frame* frame, int y0, int y1) {
   const artwork::EmbeddedFile* f = picture_file(name);
   if (!f) return nullptr;
   const std::string_view svg(f->data.data(), f->data.size());
-  const std::string band = frame ? band_svg(svg, *frame, y0, y1) : std::string();
+  const std::string band = frame ? svg_bands::band(svg, *frame, picture_shapes(name), y0, y1) : std::string();
   SDL_RWops* rw = frame ? SDL_RWFromConstMem(band.data(), int(band.size())) : SDL_RWFromConstMem(svg.data(), int(svg.size()));
   SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, frame ? y1 - y0 : h);
   SDL_RWclose(rw);
@@ -158,9 +114,12 @@ std::string_view Renderer::picture_source(const std::string& name) {
 }
 
 std::vector<SDL_Surface*> Renderer::rasterise_all(const std::vector<PictureKey>& keys, unsigned threads) {
-  // Cut into bands of some 256 thousand pixels, the biggest pieces first.
-  constexpr long long kBandPixels = 256 * 1024;
-  std::vector<std::optional<SvgFrame>> frames(keys.size());
+  // Cut into bands of some 64 thousand pixels, the biggest pieces first: a
+  // band leaves out the shapes outside its rows, so that thin bands cost
+  // little more in all than the picture made whole, and spread over every core.
+  constexpr long long kBandPixels = 64 * 1024;
+  constexpr long long kMostBands = 32;
+  std::vector<std::optional<svg_bands::Frame>> frames(keys.size());
   struct Piece {
     size_t key;
     int y0, y1;  // rows of a band; 0, 0: the whole picture
@@ -173,8 +132,8 @@ std::vector<SDL_Surface*> Renderer::rasterise_all(const std::vector<PictureKey>&
     // many threads make it.
     if (1ll * w * h > kBandPixels) {
       if (const artwork::EmbeddedFile* f = picture_file(name))
-        frames[i] = svg_frame(std::string_view(f->data.data(), f->data.size()), w, h);
-      if (frames[i] && frames[i]->rows > 1) bands = int(std::clamp<long long>(1ll * w * h / kBandPixels, 1, 16));
+        frames[i] = svg_bands::frame(std::string_view(f->data.data(), f->data.size()), w, h);
+      if (frames[i] && frames[i]->rows > 1) bands = int(std::clamp(1ll * w * h / kBandPixels, 1ll, kMostBands));
     }
     if (bands == 1) {
       frames[i].reset();
