@@ -3,11 +3,13 @@
 // opens the window and the sound, and plays until the window is closed or
 // the player leaves through the exit dialog.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +18,9 @@
 
 #include "app/scripts.h"
 #include "artwork/built_in.h"
+#include "platform/built_in_pictures.h"
 #include "platform/command_line.h"
+#include "platform/cores.h"
 #include "platform/machine_probes.h"
 #include "platform/sdl_platform.h"
 #include "platform/title_pictures.h"
@@ -58,31 +62,59 @@ int main(int argc, char* argv[]) {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
   platform::keep_dbus_from_starting_a_bus();  // while this is the only thread
-  // The artwork is read, and the title's pictures are rasterised for a
-  // window of the stage's size, on other threads while this one opens the
-  // window: the title shows as soon as the window can show it.
+  platform::SdlPlatform window;
+  std::string error;
+  // SDL's video first, while this is the only thread: it reads a long
+  // table a character at a time, and with a second thread every read
+  // takes a lock (sdl_platform.h). The window itself opens below.
+  bool opened = window.start_video(error);
+  // The artwork is read, and the title's pictures unpacked, on other
+  // threads while this one opens the window: the title shows as soon as
+  // the window can show it.
   // The player's progress is opened on a thread of its own meanwhile (its
   // file, in the folder the environment names, or the class's server, read
   // within its short timeout, when one is set).
   std::future<std::unique_ptr<shell::ProgressStore>> opening_progress = std::async(
       std::launch::async, [] { return progress::open_configured_store(progress::process_environment()); });
+  // The title's pictures as the build made them, for a window of the
+  // stage's size, unpacked side by side so that the first frame only copies
+  // them; compared with the title's own once the artwork says what they are.
+  // On a single core there is nothing to overlap: the first frame unpacks
+  // the pictures it shows straight into their textures, and no others.
+  std::future<std::optional<platform::TitlePictures>> title_file = std::async(std::launch::async, [] {
+    std::optional<platform::TitlePictures> read = platform::read_title_pictures(platform::built_in_title_pictures());
+    artwork::release_pages(platform::built_in_title_pictures());
+    if (read && platform::usable_cores() > 1) {
+      std::vector<platform::Renderer::Packed>& pictures = read->pictures;
+      const unsigned helpers = std::min(2u, platform::usable_cores() - 1);
+      std::atomic<size_t> next{0};
+      auto unpack = [&] {
+        for (size_t i; (i = next++) < pictures.size();) platform::Renderer::unpack_ahead(pictures[i]);
+      };
+      std::vector<std::thread> threads;
+      for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(unpack);
+      unpack();
+      for (std::thread& t : threads) t.join();
+    }
+    return read;
+  });
   struct Loaded {
     shell::Library library;
     std::vector<platform::Renderer::PictureKey> title_keys;
     std::vector<platform::Renderer::Packed> title_pictures;
+    std::shared_ptr<const platform::BuiltInPictures> screen_pictures;
   };
-  std::future<Loaded> loading = std::async(std::launch::async, [] {
-    Loaded loaded{artwork::load_built_in(), {}, {}};
+  std::future<Loaded> loading = std::async(std::launch::async, [&title_file] {
+    Loaded loaded{artwork::load_built_in(), {}, {}, {}};
+    loaded.screen_pictures = std::make_shared<const platform::BuiltInPictures>(platform::built_in_screen_pictures());
+    std::optional<platform::TitlePictures> built = title_file.get();
     if (auto title = loaded.library.scenes.global_number("menu", 1)) {
       loaded.title_keys = platform::Renderer::screen_pictures(loaded.library, *title, 1.0);
       // Made when the game was built, for this very artwork; else made now.
-      if (auto built = platform::read_title_pictures(platform::built_in_title_pictures(), loaded.title_keys)) {
-        loaded.title_pictures = std::move(*built);
-        artwork::release_pages(platform::built_in_title_pictures());
-        // Unpacked here too, so that the first frame only copies them.
-        for (platform::Renderer::Packed& picture : loaded.title_pictures) platform::Renderer::unpack_ahead(picture);
+      if (built && built->keys == loaded.title_keys) {
+        loaded.title_pictures = std::move(built->pictures);
       } else {
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 7u) - 1;
+        const unsigned threads = std::clamp(platform::usable_cores(), 2u, 7u) - 1;
         for (SDL_Surface* picture : platform::Renderer::rasterise_all(loaded.title_keys, threads))
           loaded.title_pictures.push_back(platform::Renderer::pack(picture));
       }
@@ -90,9 +122,7 @@ int main(int argc, char* argv[]) {
     return loaded;
   });
 
-  platform::SdlPlatform window;
-  std::string error;
-  const bool opened = window.open(error);
+  opened = opened && window.open(error);
   // Warm and dark rather than black, should the artwork still be on its way.
   if (opened && loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) window.show_waiting();
   std::optional<Loaded> loaded;
@@ -107,6 +137,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   window.take_pictures(loaded->title_keys, std::move(loaded->title_pictures), 1.0);
+  window.use_built_in_pictures(std::move(loaded->screen_pictures));
   const shell::Library& library = loaded->library;
 
   std::unique_ptr<shell::ProgressStore> progress;

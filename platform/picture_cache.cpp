@@ -4,6 +4,8 @@
 // drawn stands in from another size.
 #include "platform/renderer.h"
 
+#include "platform/built_in_pictures.h"
+#include "platform/cores.h"
 #include "platform/picture_disk_cache.h"
 
 #include <lz4.h>
@@ -193,7 +195,7 @@ void on_every_core(size_t n, Fn&& fn) {
     for (size_t i; (i = next++) < n;) fn(i);
   };
   std::vector<std::thread> helpers;
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = usable_cores();
   for (unsigned i = 1; i < std::min<size_t>(threads, n); ++i) helpers.emplace_back(work);
   work();
   for (std::thread& t : helpers) t.join();
@@ -246,11 +248,17 @@ void Renderer::unpack_all(std::vector<PictureKey>& keys, std::vector<std::option
   keys = std::move(left);
 }
 
-// Those of the pictures the disk has are read side by side, then unpacked;
+std::optional<Renderer::Packed> Renderer::load_made(const PictureKey& key) const {
+  if (built_in_)
+    if (std::optional<Packed> built = built_in_->load(key)) return built;
+  return disk_cache_ ? disk_cache_->load(key) : std::nullopt;
+}
+
+// Those of the pictures the build or the disk has are read side by side, then unpacked;
 // the others stay in `keys`.
 void Renderer::take_from_disk(std::vector<PictureKey>& keys) {
   std::vector<std::optional<Packed>> found(keys.size());
-  on_every_core(keys.size(), [&](size_t i) { found[i] = disk_cache_->load(keys[i]); });
+  on_every_core(keys.size(), [&](size_t i) { found[i] = load_made(keys[i]); });
   unpack_all(keys, found, &pictures_from_disk_);
 }
 
@@ -314,12 +322,12 @@ void Renderer::rasterise_missing(const shell::Stage& stage) {
   queue_urgent(later);
   claim(missing);
   if (missing.empty()) return;
-  if (disk_cache_) take_from_disk(missing);
+  if (disk_cache_ || built_in_) take_from_disk(missing);
   if (missing.empty()) return;
   pictures_made_ += int(missing.size());
   // On every core: a screen reached before its pictures were made ahead
   // waits for them, and its frame is what a child sees next.
-  std::vector<SDL_Surface*> surfaces = rasterise_all(missing, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<SDL_Surface*> surfaces = rasterise_all(missing, usable_cores());
   for (size_t i = 0; i < missing.size(); ++i) keep_rasterised(missing[i], surfaces[i]);
 }
 

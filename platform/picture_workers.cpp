@@ -4,6 +4,7 @@
 // draw takes them.
 #include "platform/renderer.h"
 
+#include "platform/cores.h"
 #include "platform/picture_disk_cache.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ void Renderer::start_workers() {
   if (!workers_.empty()) return;
   // Two at most, and behind the window's own thread, so that drawing the
   // screen shown keeps its pace while they work.
-  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  const unsigned cores = std::max(2u, usable_cores());
   for (unsigned i = 0; i < std::min(cores - 1, 2u); ++i) workers_.emplace_back([this] {
 #ifdef __linux__
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
@@ -98,7 +99,7 @@ void Renderer::work() {
     queue.pop_front();
     in_flight_.insert(key);
     lock.unlock();
-    std::optional<Packed> packed = disk_cache_ ? disk_cache_->load(key) : std::nullopt;
+    std::optional<Packed> packed = load_made(key);
     if (!packed) {
       packed = pack(rasterise_all({key}, 1).front());
       if (disk_cache_) disk_cache_->store(key, *packed);

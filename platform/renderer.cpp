@@ -7,6 +7,8 @@
 // a frame puts on the output, what changed, the focus ring).
 #include "platform/renderer.h"
 
+#include "platform/built_in_pictures.h"
+
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
@@ -144,6 +146,7 @@ long long Renderer::rest() {
     freed += t.bytes;
     it = let_go(it, true);
   }
+  if (built_in_) built_in_->release_pages();  // the pages of the build's pictures read so far
   return freed;
 }
 

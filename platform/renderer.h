@@ -38,6 +38,7 @@
 
 namespace platform {
 
+class BuiltInPictures;
 class PictureDiskCache;
 
 // The stage's size (shell/stage.h) in pixels at scale 1.
@@ -151,7 +152,10 @@ class Renderer : private Painter {
   // Pictures kept on disk (picture_disk_cache.h): what is rasterised is
   // stored there, and what is there is unpacked rather than rasterised.
   void use_disk_cache(std::shared_ptr<PictureDiskCache> cache) { disk_cache_ = std::move(cache); }
-  // How many pictures the last draw unpacked from the disk's.
+  // Pictures made when the game was built (built_in_pictures.h): taken
+  // before the disk's, and never stored there.
+  void use_built_in_pictures(std::shared_ptr<const BuiltInPictures> pictures) { built_in_ = std::move(pictures); }
+  // How many pictures the last draw unpacked from the disk's or the build's.
   int pictures_from_disk() const { return pictures_from_disk_; }
   // A picture made ahead waits packed (LZ4): flat illustration packs to a
   // twentieth of its pixels or less and unpacks in well under a millisecond,
@@ -296,6 +300,9 @@ class Renderer : private Painter {
   bool scaled_stand_ins_ = false;    // the last update drew some
 
   std::shared_ptr<PictureDiskCache> disk_cache_;  // read and written by the workers and this thread
+  std::shared_ptr<const BuiltInPictures> built_in_;  // read by the workers and this thread
+  // A picture as the build or an earlier run made it, if either did.
+  std::optional<Packed> load_made(const PictureKey& key) const;
   int pictures_from_disk_ = 0;
   SDL_Renderer* sdl_;
   double scale_ = 0, ox_ = 0, oy_ = 0;

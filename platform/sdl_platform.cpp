@@ -80,7 +80,8 @@ SdlPlatform::~SdlPlatform() {
   if (sdl_up_) SDL_Quit();
 }
 
-bool SdlPlatform::open(std::string& error) {
+bool SdlPlatform::start_video(std::string& error) {
+  if (sdl_up_) return true;
   timing_.open_start = ms_since_start();
   report_timing_ = !env("DAPUR_TIMING").empty() && env("DAPUR_TIMING") != "0";
   keep_dbus_from_starting_a_bus();
@@ -106,6 +107,11 @@ bool SdlPlatform::open(std::string& error) {
   if (const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
       !driver_named && (driver == "offscreen" || driver == "dummy"))
     return error = "no display at DISPLAY=" + env("DISPLAY"), false;
+  return true;
+}
+
+bool SdlPlatform::open(std::string& error) {
+  if (!start_video(error)) return false;
 
   int w = kStageWidth, h = kStageHeight;
   SDL_Rect usable;

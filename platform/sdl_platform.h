@@ -48,6 +48,11 @@ class SdlPlatform : public shell::Platform {
   // the reason, when there is no window to be had; no sound is no failure
   // (one warning line on stderr, then silence).
   bool open(std::string& error);
+  // The first part of open(): SDL's video, which on X reads the keyboard's
+  // compose table a character at a time, and every such read takes a lock
+  // once the program has a second thread: started while this is the only
+  // thread, it takes a fraction of the time. open() does it if this did not.
+  bool start_video(std::string& error);
   // The window all warm and dark, for while the title gets ready.
   void show_waiting();
 
@@ -56,6 +61,10 @@ class SdlPlatform : public shell::Platform {
   void take_pictures(const std::vector<Renderer::PictureKey>& keys, std::vector<Renderer::Packed> pictures,
                      double scale) {
     if (renderer_) renderer_->take_pictures(keys, std::move(pictures), scale);
+  }
+  // Every screen's pictures as the build made them (built_in_pictures.h).
+  void use_built_in_pictures(std::shared_ptr<const BuiltInPictures> pictures) {
+    if (renderer_) renderer_->use_built_in_pictures(std::move(pictures));
   }
 
   // The game to deliver events to; set once, after open(), before run().

@@ -50,27 +50,36 @@ std::string write_title_pictures(const std::vector<Renderer::PictureKey>& keys,
   return out;
 }
 
-std::optional<std::vector<Renderer::Packed>> read_title_pictures(std::string_view file,
-                                                                 const std::vector<Renderer::PictureKey>& keys) {
+std::optional<TitlePictures> read_title_pictures(std::string_view file) {
   if (!file.starts_with(kMagic)) return std::nullopt;
   Reader r{file.substr(kMagic.size())};
-  if (r.number() != keys.size() || !r.ok) return std::nullopt;
-  std::vector<Renderer::Packed> out;
-  out.reserve(keys.size());
-  for (const auto& [name, kw, kh] : keys) {
-    const std::string_view written = r.bytes();
+  const std::uint32_t count = r.number();
+  if (!r.ok || count > r.rest.size()) return std::nullopt;
+  TitlePictures out;
+  out.keys.reserve(count);
+  out.pictures.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::string_view name = r.bytes();
     const int w = int(r.number()), h = int(r.number());
     Renderer::Packed p;
     p.w = int(r.number());
     p.h = int(r.number());
     p.mode = SDL_BlendMode(r.number());
     const std::string_view pixels = r.bytes();
-    if (!r.ok || written != name || w != kw || h != kh) return std::nullopt;
+    if (!r.ok) return std::nullopt;
     p.bytes.assign(pixels);
-    out.push_back(std::move(p));
+    out.keys.emplace_back(std::string(name), w, h);
+    out.pictures.push_back(std::move(p));
   }
   if (!r.rest.empty()) return std::nullopt;
   return out;
+}
+
+std::optional<std::vector<Renderer::Packed>> read_title_pictures(std::string_view file,
+                                                                 const std::vector<Renderer::PictureKey>& keys) {
+  std::optional<TitlePictures> read = read_title_pictures(file);
+  if (!read || read->keys != keys) return std::nullopt;
+  return std::move(read->pictures);
 }
 
 }  // namespace platform

@@ -23,6 +23,13 @@ std::string write_title_pictures(const std::vector<Renderer::PictureKey>& keys,
 // rasterises them itself.
 std::optional<std::vector<Renderer::Packed>> read_title_pictures(std::string_view file,
                                                                  const std::vector<Renderer::PictureKey>& keys);
+// The same for whatever keys the file holds, to be read before the keys
+// wanted are known (and compared with them after); nothing for a file cut short.
+struct TitlePictures {
+  std::vector<Renderer::PictureKey> keys;
+  std::vector<Renderer::Packed> pictures;
+};
+std::optional<TitlePictures> read_title_pictures(std::string_view file);
 
 // The file the build made, built into the game (empty in a program without it).
 std::string_view built_in_title_pictures();

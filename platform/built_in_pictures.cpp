@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/built_in_pictures.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "artwork/embedded.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kMagic = "DAPURSP1";
+
+void put(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(char(v >> (8 * i)));
+}
+
+struct Reader {
+  std::string_view rest;
+  bool ok = true;
+  std::uint32_t number() {
+    if (rest.size() < 4) return ok = false, 0;
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= std::uint32_t(static_cast<unsigned char>(rest[std::size_t(i)])) << (8 * i);
+    rest.remove_prefix(4);
+    return v;
+  }
+  std::string_view bytes() {
+    const std::uint32_t n = number();
+    if (!ok || rest.size() < n) return ok = false, std::string_view();
+    std::string_view b = rest.substr(0, n);
+    rest.remove_prefix(n);
+    return b;
+  }
+};
+
+}  // namespace
+
+std::string BuiltInPictures::write(const std::vector<Renderer::PictureKey>& keys,
+                                   const std::vector<Renderer::Packed>& pictures) {
+  std::string out(kMagic);
+  const SDL_version* image = IMG_Linked_Version();
+  for (int v : {int(image->major), int(image->minor), int(image->patch)}) put(out, std::uint32_t(v));
+  put(out, std::uint32_t(keys.size()));
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const auto& [name, kw, kh] = keys[i];
+    const Renderer::Packed& p = pictures.at(i);
+    put(out, std::uint32_t(name.size()));
+    out += name;
+    for (int v : {kw, kh, p.w, p.h, int(p.mode)}) put(out, std::uint32_t(v));
+    put(out, std::uint32_t(p.bytes.size()));
+  }
+  for (const Renderer::Packed& p : pictures) out += p.bytes;
+  return out;
+}
+
+BuiltInPictures::BuiltInPictures(std::string_view file) : file_(file) {
+  if (!file.starts_with(kMagic)) return;
+  Reader r{file.substr(kMagic.size())};
+  const SDL_version* image = IMG_Linked_Version();
+  const std::uint32_t major = r.number(), minor = r.number(), patch = r.number();
+  if (!r.ok || major != image->major || minor != image->minor || patch != image->patch) return;
+  const std::uint32_t count = r.number();
+  if (!r.ok || count > r.rest.size()) return;
+  std::vector<std::pair<Renderer::PictureKey, Entry>> index;
+  std::vector<std::uint32_t> sizes;
+  index.reserve(count);
+  sizes.reserve(count);
+  for (std::uint32_t i = 0; i < count && r.ok; ++i) {
+    const std::string_view name = r.bytes();
+    const int kw = int(r.number()), kh = int(r.number());
+    Entry e;
+    e.w = int(r.number());
+    e.h = int(r.number());
+    e.mode = SDL_BlendMode(r.number());
+    sizes.push_back(r.number());
+    // Packed pixels no more than the size asked for (a flat shade is one pixel).
+    if (r.ok && (e.w < 1 || e.h < 1 || e.w > kw + 1 || e.h > kh + 1 || sizes.back() == 0)) r.ok = false;
+    index.emplace_back(Renderer::PictureKey{std::string(name), kw, kh}, e);
+  }
+  for (std::size_t i = 0; i < index.size() && r.ok; ++i) {
+    if (r.rest.size() < sizes[i]) r.ok = false;
+    else index[i].second.bytes = r.rest.substr(0, sizes[i]), r.rest.remove_prefix(sizes[i]);
+  }
+  if (!r.ok || !r.rest.empty()) return;
+  std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  index_ = std::move(index);
+}
+
+std::optional<Renderer::Packed> BuiltInPictures::load(const Renderer::PictureKey& key) const {
+  auto it = std::lower_bound(index_.begin(), index_.end(), key,
+                             [](const auto& entry, const Renderer::PictureKey& k) { return entry.first < k; });
+  if (it == index_.end() || it->first != key) return std::nullopt;
+  Renderer::Packed p;
+  p.w = it->second.w;
+  p.h = it->second.h;
+  p.mode = it->second.mode;
+  p.bytes.assign(it->second.bytes);
+  return p;
+}
+
+void BuiltInPictures::release_pages() const { artwork::release_pages(file_); }
+
+}  // namespace platform
