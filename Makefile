@@ -111,7 +111,7 @@ bench: test-deps build
 	tools/bench/bench.py $(BUILD) --runs $(BENCH_RUNS) $(if $(BENCH_BEFORE),--before $(BENCH_BEFORE))
 
 
-# The browser version: a static folder (index.html, page.js, dapur.js,
+# The browser version: a static folder (index.html, dapur.js with page.js,
 # dapur.wasm, the artwork pack, fonts, sounds, pictures) in $(WEB)/site.
 WEB  := build-web
 PORT ?= 8080

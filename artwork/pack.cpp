@@ -2,6 +2,7 @@
 #include "artwork/pack.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,7 +15,7 @@ namespace artwork {
 
 namespace {
 
-constexpr std::string_view kMagic = "DAPURPK4";
+constexpr std::string_view kMagic = "DAPURPK5";
 
 // ---- the field lists: the one place that says what a pack holds ----------------
 // `io` is a Writer or a Reader; each calls io(field) in the same order.
@@ -99,8 +100,14 @@ void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, Pack> 
 }
 
 // ---- writing ------------------------------------------------------------------------
-// Numbers as little-endian varints (signed ones zigzagged), doubles as their
-// eight bytes, every text once in a table and then by its index.
+// Numbers as little-endian varints (signed ones zigzagged), every text once
+// in a table and then by its index. A double is one varint, its form in the
+// two low bits: 0 a whole number n, 1 hundredths n / 100 (the artwork's
+// coordinates and sizes are nearly all one or the other, so that most take
+// one to three bytes rather than eight), 2 its eight bytes following; only
+// a form that gives back the very same bits is taken.
+enum DoubleForm : unsigned { kWhole = 0, kHundredths = 1, kBits = 2 };
+constexpr double kLargestExact = 9007199254740992.0;  // 2^53: every whole number up to it is a double
 
 class Writer {
  public:
@@ -113,6 +120,10 @@ class Writer {
   void operator()(int v) { signed_(v); }
   void operator()(long long v) { signed_(v); }
   void operator()(double d) {
+    if (const auto n = whole(d)) return unsigned_((zigzag(*n) << 2) | kWhole);
+    if (const auto n = whole(std::round(d * 100)); n && same_bits(double(*n) / 100, d))
+      return unsigned_((zigzag(*n) << 2) | kHundredths);
+    unsigned_(kBits);
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
     for (int i = 0; i < 8; ++i) body_.push_back(char(bits >> (8 * i)));
@@ -168,7 +179,17 @@ class Writer {
       body_.push_back(char(byte | (v ? 0x80 : 0)));
     } while (v);
   }
-  void signed_(long long v) { unsigned_((static_cast<unsigned long long>(v) << 1) ^ (v < 0 ? ~0ull : 0ull)); }
+  static unsigned long long zigzag(long long v) {
+    return (static_cast<unsigned long long>(v) << 1) ^ (v < 0 ? ~0ull : 0ull);
+  }
+  void signed_(long long v) { unsigned_(zigzag(v)); }
+  static bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  // The whole number d is, if it is one that a varint of the form carries
+  // exactly (its two form bits left room for); not -0, which is no integer's.
+  static std::optional<long long> whole(double d) {
+    if (!(std::fabs(d) < kLargestExact / 4) || std::trunc(d) != d || std::signbit(d) != (d < 0)) return std::nullopt;
+    return static_cast<long long>(d);
+  }
 
   std::string body_;
   std::map<std::string, unsigned long long> index_;
@@ -208,9 +229,20 @@ class Reader {
   void operator()(int& v) { v = int(signed_()); }
   void operator()(long long& v) { v = signed_(); }
   void operator()(double& d) {
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits |= std::uint64_t(byte()) << (8 * i);
-    std::memcpy(&d, &bits, sizeof d);
+    const unsigned long long v = unsigned_();
+    const auto n = static_cast<double>(unzigzag(v >> 2));
+    switch (v & 3) {
+      case kWhole: d = n; return;
+      case kHundredths: d = n / 100; return;
+      case kBits: {
+        if (v != kBits) break;
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i) bits |= std::uint64_t(byte()) << (8 * i);
+        std::memcpy(&d, &bits, sizeof d);
+        return;
+      }
+    }
+    fail("a number of no known form");
   }
   template <class E>
     requires std::is_enum_v<E>
@@ -290,10 +322,8 @@ class Reader {
     }
     return v;
   }
-  long long signed_() {
-    unsigned long long u = unsigned_();
-    return static_cast<long long>((u >> 1) ^ (~(u & 1) + 1));
-  }
+  static long long unzigzag(unsigned long long u) { return static_cast<long long>((u >> 1) ^ (~(u & 1) + 1)); }
+  long long signed_() { return unzigzag(unsigned_()); }
   // A number of items: each takes at least one byte, so no more than are left.
   unsigned long long count() {
     unsigned long long n = unsigned_();

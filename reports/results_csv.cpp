@@ -82,20 +82,21 @@ std::string iso8601(std::int64_t at_ms, int offset_minutes) {
   return out;
 }
 
-void write_results_csv(const shell::ProgressSnapshot& progress, const shell::Library& library, std::ostream& out,
+void write_results_csv(const shell::ProgressSnapshot& progress, const shell::Library& library, std::string& out,
                        const UtcOffset& offset) {
   (void)library;  // the rows name a snack by its folder, which every attempt keeps
   std::map<std::string, const std::string*, std::less<>> names;
   for (const shell::PlayerCard& p : progress.players) names.emplace(p.id, &p.name);
   auto at = [&](std::int64_t ms) { return iso8601(ms, offset ? offset(ms) : 0); };
-  out << "player,snack,game,score,stars,result,started,ended,seconds\r\n";
+  out += "player,snack,game,score,stars,result,started,ended,seconds\r\n";
   for (const shell::AttemptRecord& a : progress.attempts) {
     auto name = names.find(a.player_id);
     // A clock set back during a game would make its length negative.
     const std::int64_t seconds = a.ended_at > a.started_at ? (a.ended_at - a.started_at) / 1000 : 0;
-    out << csv_text_field(name != names.end() ? *name->second : std::string()) << ',' << csv_text_field(a.snack)
-        << ',' << shell::game_kind_name(a.game) << ',' << a.score << ',' << a.stars << ',' << result_name(a.outcome)
-        << ',' << at(a.started_at) << ',' << at(a.ended_at) << ',' << seconds << "\r\n";
+    out += csv_text_field(name != names.end() ? *name->second : std::string()) + ',' + csv_text_field(a.snack) + ',' +
+           shell::game_kind_name(a.game) + ',' + std::to_string(a.score) + ',' + std::to_string(a.stars) + ',' +
+           result_name(a.outcome) + ',' + at(a.started_at) + ',' + at(a.ended_at) + ',' + std::to_string(seconds) +
+           "\r\n";
   }
 }
 

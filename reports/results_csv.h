@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -27,8 +26,9 @@ using UtcOffset = std::function<int(std::int64_t at_ms)>;
 // offset (2027-01-03T10:15:00+07:00), and the whole seconds it lasted.
 // A row names its snack by the folder its game recorded, so a game of a
 // snack the library no longer has keeps its row; the library is taken for
-// the corner's later columns (titles) and is not read yet.
-void write_results_csv(const shell::ProgressSnapshot& progress, const shell::Library& library, std::ostream& out,
+// the corner's later columns (titles) and is not read yet. The file is
+// added to the end of `out`.
+void write_results_csv(const shell::ProgressSnapshot& progress, const shell::Library& library, std::string& out,
                        const UtcOffset& offset);
 
 // One field as the writer puts it: a text that a spreadsheet would take for

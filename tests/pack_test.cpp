@@ -4,7 +4,11 @@
 // damaged pack is refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -190,6 +194,60 @@ TEST(ArtworkPack, TextsAndNumbersComeBackExactly) {
   EXPECT_EQ(again.library.stage.placements[0], p);
   EXPECT_EQ(again.library.stage.placements[1].text, "");
   EXPECT_EQ(again.sound_ms, pack.sound_ms);
+}
+
+// Each number comes back bit for bit, whichever form it was written in
+// (a whole number, hundredths, its eight bytes); the artwork's usual
+// numbers take a few bytes, not eight.
+TEST(ArtworkPack, EveryDoubleComesBackBitForBit) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double value;
+    size_t at_most;  // bytes in the pack
+  };
+  const std::vector<Case> cases = {
+      {0.0, 1},     {-0.0, 9},   {1.0, 1},         {-7.0, 1},         {1280.0, 2},         {-1280.0, 2},
+      {12.34, 2},   {0.29, 2},   {-3.07, 2},   {-0.5, 2},   {0.01, 1},        {0.1, 1},          {640.25, 3},         {1e15, 9},
+      {1e16, 9},    {1e300, 9},  {1e-300, 9},      {1280.0 / 3, 9},   {0.125, 9},          {-1.0 / 3, 9},
+      {std::nextafter(0.01, 1.0), 9},                  {std::nextafter(1280.0, 0.0), 9},
+      {inf, 9},     {-inf, 9},   {std::numeric_limits<double>::denorm_min(), 9},
+      {std::numeric_limits<double>::max(), 9},     {9007199254740991.0, 9},                {std::nan(""), 9},
+  };
+  auto bits = [](double d) {
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+  };
+  artwork::Pack base;
+  const size_t empty = artwork::write_pack(base).size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    artwork::Pack pack;
+    pack.library.stage.placements.resize(1);
+    pack.library.stage.placements[0].opacity = c.value;
+    const artwork::Pack again = round_trip(pack);
+    ASSERT_EQ(again.library.stage.placements.size(), 1u);
+    EXPECT_EQ(bits(again.library.stage.placements[0].opacity), bits(c.value));
+    // Against the same placement with an opacity of 1 (one byte).
+    pack.library.stage.placements[0].opacity = 1;
+    const size_t with_one = artwork::write_pack(pack).size();
+    pack.library.stage.placements[0].opacity = c.value;
+    EXPECT_LE(artwork::write_pack(pack).size() - with_one + 1, c.at_most);
+    EXPECT_GT(with_one, empty);
+  }
+  // A number of a form no writer makes is refused.
+  artwork::Pack pack;
+  pack.library.stage.placements.resize(1);
+  pack.library.stage.placements[0].opacity = 0.5;  // hundredths: 50 zigzagged, form 1
+  std::string bytes = artwork::write_pack(pack);
+  const unsigned written = (100u << 2) | 1u;
+  const std::string form_one = {char((written & 0x7f) | 0x80), char(written >> 7)};
+  const size_t at = bytes.find(form_one);
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = char(bytes[at] | 3);
+  std::string error;
+  EXPECT_FALSE(artwork::read_pack(bytes, error));
+  EXPECT_FALSE(error.empty());
 }
 
 TEST(ArtworkPack, DamagedPacksAreRefused) {

@@ -4,7 +4,6 @@
 // the computer's offset, the seconds each game lasted.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "progress/sqlite_store.h"
 #include "reports/results_csv.h"
@@ -51,9 +50,9 @@ TEST(ResultsCsv, FromARealProgressFileEveryGameReadsBackAsItWasPlayed) {
     asked.push_back(at);
     return at < kDay + 86400000 ? 420 : 480;
   };
-  std::ostringstream csv;
+  std::string csv;
   reports::write_results_csv(snapshot, shell::Library{}, csv, offset);
-  const auto rows = parse_csv(csv.str());
+  const auto rows = parse_csv(csv);
   const std::vector<std::vector<std::string>> expected{
       {"player", "snack", "game", "score", "stars", "result", "started", "ended", "seconds"},
       {budi, "lumpia", "quiz", "60", "3", "won", "2027-01-03T10:15:00+07:00", "2027-01-03T10:15:42+07:00", "42"},
@@ -64,7 +63,7 @@ TEST(ResultsCsv, FromARealProgressFileEveryGameReadsBackAsItWasPlayed) {
   };
   EXPECT_EQ(rows, expected);
   EXPECT_EQ(asked.size(), 8u);
-  EXPECT_EQ(csv.str().substr(0, 11), "player,snac") << "no byte order mark before the header";
+  EXPECT_EQ(csv.substr(0, 11), "player,snac") << "no byte order mark before the header";
 }
 
 TEST(ResultsCsv, TextFieldsAreQuotedGuardedAndUtf8) {
@@ -122,9 +121,9 @@ TEST(ResultsCsv, SecondsAreWholeAndNeverNegative) {
   s.attempts.push_back(finished_game("p", "cucur", GameKind::Quiz, Outcome::Left, 0, 0, kDay + 5000, kDay));  // clock set back
   // A game of a player the record does not have keeps its row, unnamed.
   s.attempts.push_back(finished_game("gone", "onde", GameKind::Kitchen, Outcome::Won, 80, 2, kDay, kDay + 100000));
-  std::ostringstream csv;
+  std::string csv;
   reports::write_results_csv(s, shell::Library{}, csv, nullptr);
-  const auto rows = parse_csv(csv.str());
+  const auto rows = parse_csv(csv);
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[1][8], "61");
   EXPECT_EQ(rows[2][8], "0");

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <algorithm>
-#include <sstream>
 #include <string>
 
 #include "app/scripts.h"
@@ -115,9 +114,8 @@ class PageDesk : public shell::GrownUpsDesk {
     }
     std::stable_sort(progress.attempts.begin(), progress.attempts.end(),
                      [](const auto& a, const auto& b) { return a.ended_at < b.ended_at; });
-    std::ostringstream csv;
-    reports::write_results_csv(progress, library_, csv, [](std::int64_t at) { return dapur_utc_offset(double(at)); });
-    const std::string bytes = csv.str();
+    std::string bytes;
+    reports::write_results_csv(progress, library_, bytes, [](std::int64_t at) { return dapur_utc_offset(double(at)); });
     dapur_download("dapur-nusantara-hasil.csv", "text/csv;charset=utf-8", bytes.data(), int(bytes.size()));
     return shell::N_("Hasil diunduh: dapur-nusantara-hasil.csv (lihat folder unduhan peramban).");
   }

@@ -361,19 +361,37 @@
   }
 
   // ---- sound: Web Audio, opened by the first tap ------------------------------------
+  // The context is made once the title shows (or when a sound is asked for
+  // sooner), not while the title is on its way: making it starts the
+  // browser's audio thread, time the first frame would wait for.
   const AudioCtx = window.AudioContext || window.webkitAudioContext;
-  let audio = null;
-  try { audio = AudioCtx ? new AudioCtx() : null; } catch (e) { audio = null; }
+  let audio = null, audioTried = false;
   // Every playback goes through one gain: the sound switch turns it to 0 and
-  // back, and the playbacks run their course unheard meanwhile.
-  const out = audio ? audio.createGain() : null;
-  if (out) out.connect(audio.destination);
-  function setMuted(muted) { if (out) out.gain.value = muted ? 0 : 1; }
-  // And before it, one gain per kind of sound (music, voice, effects: the
-  // game's order), which a grown-up's volumes set.
-  const kinds = out ? [0, 1, 2].map(() => { const g = audio.createGain(); g.connect(out); return g; }) : [];
+  // back, and the playbacks run their course unheard meanwhile. And before
+  // it, one gain per kind of sound (music, voice, effects: the game's
+  // order), which a grown-up's volumes set. What the game sets before the
+  // context is there is kept for it.
+  let out = null, kinds = [], muted = false;
+  const volumes = [1, 1, 1];
+  function soundContext() {
+    if (audioTried) return audio;
+    audioTried = true;
+    try { audio = AudioCtx ? new AudioCtx() : null; } catch (e) { audio = null; }
+    if (!audio) return null;
+    out = audio.createGain();
+    out.gain.value = muted ? 0 : 1;
+    out.connect(audio.destination);
+    kinds = volumes.map((v) => { const g = audio.createGain(); g.gain.value = v; g.connect(out); return g; });
+    return audio;
+  }
+  function setMuted(m) {
+    muted = m;
+    if (out) out.gain.value = muted ? 0 : 1;
+  }
   function setVolume(kind, percent) {
-    if (kinds[kind]) kinds[kind].gain.value = Math.max(0, Math.min(100, percent)) / 100;
+    if (!(kind in volumes)) return;
+    volumes[kind] = Math.max(0, Math.min(100, percent)) / 100;
+    if (kinds[kind]) kinds[kind].gain.value = volumes[kind];
   }
   const buffers = new Map();  // recording -> AudioBuffer | 'failed'
   const waitingForBuffer = [];  // [id, recording] asked for while its recording was still decoding
@@ -388,7 +406,7 @@
   const fetching = new Set();
   // A recording is a sound's name (its Indonesian one) or "CODE/NAME".
   function fetchSound(name) {
-    if (!audio || buffers.has(name) || fetching.has(name)) return;
+    if (!soundContext() || buffers.has(name) || fetching.has(name)) return;
     fetching.add(name);
     files.bytes('sounds/' + name + '.ogg')
       .then((bytes) => audio.decodeAudioData(bytes))
@@ -405,7 +423,7 @@
   // (baca_...) only when a child asks for it, so that hundreds of them cost
   // nothing on a slow line.
   function decodeSounds() {
-    if (!audio || soundsAsked) return;
+    if (!soundContext() || soundsAsked) return;
     soundsAsked = true;
     for (const name of SOUNDS) fetchSound(name);
     fetchVoices();
@@ -428,7 +446,7 @@
   }
   function fetchVoices() {
     const code = voice;
-    if (!audio || code === 'id' || voiceLists.has(code)) return;
+    if (!soundContext() || code === 'id' || voiceLists.has(code)) return;
     voiceLists.set(code, files.bytes('sounds/' + code + '/voices.txt')
       .then((bytes) => new Set(new TextDecoder().decode(bytes).split('\n').filter((l) => l)),
             (e) => { console.warn('Dapur Nusantara: no voices in ' + code + ':', e.message); return new Set(); })
@@ -468,7 +486,7 @@
     src.start();
   }
   function play(id, sound, kind) {
-    if (!audio) return false;
+    if (!soundContext()) return false;
     const listing = voice !== 'id' && !(voiceLists.get(voice) instanceof Set);
     const recording = listing ? null : recordingOf(sound, voice);
     if (recording !== null && buffers.get(recording) === 'failed') return false;
@@ -526,7 +544,7 @@
     resumeSound();
   }
   function resumeSound() {
-    if (audio && soundWanted && audio.state !== 'running' && audio.state !== 'closed') audio.resume().catch(() => {});
+    if (soundWanted && soundContext() && audio.state !== 'running' && audio.state !== 'closed') audio.resume().catch(() => {});
   }
   for (const type of ['pointerup', 'touchend', 'click', 'keydown'])
     document.addEventListener(type, resumeSound, { capture: true, passive: true });
