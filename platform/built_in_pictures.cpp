@@ -99,6 +99,10 @@ std::optional<Renderer::Packed> BuiltInPictures::load(const Renderer::PictureKey
   p.h = it->second.h;
   p.mode = it->second.mode;
   p.bytes.assign(it->second.bytes);
+  // The copy is what the renderer keeps: the file's pages go back at once.
+  // All of them, since reading one picture maps its neighbours' pages
+  // too; a picture read again just reads them again from the page cache.
+  artwork::release_pages(file_);
   return p;
 }
 

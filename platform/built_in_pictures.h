@@ -34,7 +34,8 @@ class BuiltInPictures {
   // another SDL_image.
   explicit BuiltInPictures(std::string_view file);
 
-  // May be called from any thread.
+  // May be called from any thread. The file's pages are given back once
+  // the picture is copied: a tour of every screen reads most of it.
   std::optional<Renderer::Packed> load(const Renderer::PictureKey& key) const;
   size_t size() const { return index_.size(); }
   // Gives back the memory of the file's pages read so far (a screen at rest).
