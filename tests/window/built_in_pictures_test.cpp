@@ -8,7 +8,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +73,37 @@ TEST(BuiltInPictures, ItsPicturesAreWhatTheWindowWouldRasterise) {
     ASSERT_FALSE(b.empty());
     EXPECT_TRUE(a == b) << "the pixels differ";
   }
+}
+
+// How many of the pages of `bytes` this process has mapped (the kernel's
+// own account of it, /proc/self/pagemap).
+long resident_pages(std::string_view bytes) {
+  const long page = sysconf(_SC_PAGESIZE);
+  const std::uintptr_t from = std::uintptr_t(bytes.data()) / page, to = (std::uintptr_t(bytes.data()) + bytes.size()) / page;
+  std::FILE* f = std::fopen("/proc/self/pagemap", "rb");
+  if (!f) return -1;
+  long n = 0;
+  for (std::uintptr_t p = from; p <= to; ++p) {
+    std::uint64_t entry = 0;
+    if (std::fseek(f, long(p * 8), SEEK_SET) != 0 || std::fread(&entry, 8, 1, f) != 1) n = -1;
+    if (n >= 0 && (entry >> 63)) ++n;
+  }
+  std::fclose(f);
+  return n;
+}
+
+TEST(BuiltInPictures, PicturesTakenLeaveNoneOfTheFileInMemory) {
+  // A tour of every screen reads most of the file: what it took is the
+  // renderer's copy, not the file's pages.
+  const std::string_view file = platform::built_in_screen_pictures();
+  long taken = 0;
+  for (int global = 1; global <= library().scenes.screen_count(); global += 7)
+    for (const Key& key : Renderer::screen_pictures(library(), global, 1.5))
+      if (auto p = built().load(key)) taken += long(p->bytes.size());
+  ASSERT_GT(taken, 2l << 20);
+  const long resident = resident_pages(file);
+  ASSERT_GE(resident, 0) << "cannot read /proc/self/pagemap";
+  EXPECT_LE(resident, 16) << "pages of the file still mapped";
 }
 
 TEST(BuiltInPictures, AFileNotMadeForThisGameIsNotUsed) {
