@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/packed_file.h"
+
 #include "artwork/embedded.h"
 
 namespace platform {
@@ -14,28 +16,8 @@ namespace {
 
 constexpr std::string_view kMagic = "DAPURSP1";
 
-void put(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(char(v >> (8 * i)));
-}
-
-struct Reader {
-  std::string_view rest;
-  bool ok = true;
-  std::uint32_t number() {
-    if (rest.size() < 4) return ok = false, 0;
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= std::uint32_t(static_cast<unsigned char>(rest[std::size_t(i)])) << (8 * i);
-    rest.remove_prefix(4);
-    return v;
-  }
-  std::string_view bytes() {
-    const std::uint32_t n = number();
-    if (!ok || rest.size() < n) return ok = false, std::string_view();
-    std::string_view b = rest.substr(0, n);
-    rest.remove_prefix(n);
-    return b;
-  }
-};
+using packed_file::put;
+using packed_file::Reader;
 
 }  // namespace
 
@@ -48,10 +30,7 @@ std::string BuiltInPictures::write(const std::vector<Renderer::PictureKey>& keys
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const auto& [name, kw, kh] = keys[i];
     const Renderer::Packed& p = pictures.at(i);
-    put(out, std::uint32_t(name.size()));
-    out += name;
-    for (int v : {kw, kh, p.w, p.h, int(p.mode)}) put(out, std::uint32_t(v));
-    put(out, std::uint32_t(p.bytes.size()));
+    packed_file::put_picture(out, name, kw, kh, p.w, p.h, int(p.mode), p.bytes.size());
   }
   for (const Renderer::Packed& p : pictures) out += p.bytes;
   return out;

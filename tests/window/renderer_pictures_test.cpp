@@ -15,32 +15,18 @@
 
 #include "artwork/embedded.h"
 #include "platform/renderer.h"
+#include "tests/window/surface.h"
 
 namespace {
 
 using Key = platform::Renderer::PictureKey;
 
-struct Surface {
-  explicit Surface(SDL_Surface* s) : s(s) {}
-  ~Surface() {
-    if (s) SDL_FreeSurface(s);
-  }
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-  SDL_Surface* s;
-};
+using window_test::Surface;
 
 // The picture as SDL_image makes it in one go, as ARGB8888.
 SDL_Surface* whole(const std::string& name, int w, int h) {
   const artwork::EmbeddedFile* f = artwork::embedded_file("pictures/" + name + ".svg");
-  if (!f) return nullptr;
-  SDL_RWops* rw = SDL_RWFromConstMem(f->data.data(), int(f->data.size()));
-  SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, w, h);
-  SDL_RWclose(rw);
-  if (!raw) return nullptr;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  return argb;
+  return f ? window_test::rasterise_svg(std::string_view(f->data.data(), f->data.size()), w, h) : nullptr;
 }
 
 Uint32 pixel(const SDL_Surface* s, int x, int y) {

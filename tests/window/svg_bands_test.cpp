@@ -18,30 +18,15 @@
 
 #include "artwork/embedded.h"
 #include "platform/svg_bands.h"
+#include "tests/window/surface.h"
 
 namespace {
 
 namespace bands = platform::svg_bands;
 
-struct Surface {
-  explicit Surface(SDL_Surface* s) : s(s) {}
-  ~Surface() {
-    if (s) SDL_FreeSurface(s);
-  }
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-  SDL_Surface* s;
-};
+using window_test::Surface;
 
-SDL_Surface* rasterise(const std::string& svg, int w, int h) {
-  SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
-  SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, w, h);
-  SDL_RWclose(rw);
-  if (!raw) return nullptr;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  return argb;
-}
+SDL_Surface* rasterise(const std::string& svg, int w, int h) { return window_test::rasterise_svg(svg, w, h); }
 
 bool row_drawn(const SDL_Surface* s, int y) {
   const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + std::ptrdiff_t(y) * s->pitch);
