@@ -59,9 +59,11 @@ void enter_quiz(Game& g, int snack, const FoundAtTimeOut& found) {
                                   g.sounds().play(g.state().quiz[std::size_t(snack)].benar);
                                 }});
   }
-  s.start_watcher(quiz_watcher(snack), [&g, snack, marks = int(key.correct.size())] {
-    for (int n = 1; n <= marks; ++n)
-      if (!g.stage().is_shown(check_mark(n))) return;
+  std::vector<std::string> marks;
+  for (std::size_t i = 0; i < key.correct.size(); ++i) marks.push_back(check_mark(int(i) + 1));
+  s.start_watcher(quiz_watcher(snack), [&g, snack, marks = std::move(marks)] {
+    for (const std::string& mark : marks)
+      if (!g.stage().is_shown(mark)) return;
     g.sounds().stop_every_sound();
     record_quiz(g, snack, shell::Outcome::Won);
     g.stage().go_to_screen(4);

@@ -120,33 +120,28 @@ int quick_check(sqlite3* db, bool& ok) {
   return rc;
 }
 
-// Every step in a transaction of its own, the version read again inside it:
-// two copies of the game opening one old file at once migrate it once.
+// Every step the file lacks in one transaction, the version read inside
+// it: two copies of the game opening one old file at once migrate it once,
+// and a new file is made with one commit (one sync of the log), not one for
+// each step. A step that fails leaves the file as it was.
 int migrate(sqlite3* db) {
-  for (;;) {
-    int rc = exec(db, "BEGIN IMMEDIATE");
-    if (rc != SQLITE_OK) return rc;
-    int version = 0;
-    rc = query_int(db, "PRAGMA user_version", version);
-    if (rc == SQLITE_OK && version >= kSchemaVersion) {
-      rc = exec(db, "COMMIT");
-      // A newer game made it newer while this one was opening it.
-      if (rc == SQLITE_OK && version > kSchemaVersion) rc = SQLITE_ERROR;
-      if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
-      return rc;
-    }
-    if (rc == SQLITE_OK) rc = exec(db, kMigrations[version]);
+  int rc = exec(db, "BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) return rc;
+  int version = 0;
+  rc = query_int(db, "PRAGMA user_version", version);
+  // A newer game made it newer while this one was opening it.
+  if (rc == SQLITE_OK && version > kSchemaVersion) rc = SQLITE_ERROR;
+  for (; rc == SQLITE_OK && version < kSchemaVersion; ++version) {
+    rc = exec(db, kMigrations[version]);
     if (rc == SQLITE_OK) {
       // The version is this build's own number, not data.
       std::string set_version = "PRAGMA user_version = " + std::to_string(version + 1);
       rc = exec(db, set_version.c_str());
     }
-    if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
-    if (rc != SQLITE_OK) {
-      if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
-      return rc;
-    }
   }
+  if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
+  if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+  return rc;
 }
 
 std::string column_text(sqlite3_stmt* stmt, int column) {
@@ -305,14 +300,46 @@ std::optional<std::filesystem::path> move_aside(const std::filesystem::path& fil
   return std::nullopt;
 }
 
+// The writer thread opens the file too, so that the caller goes on with
+// its own start meanwhile; whatever asks the store anything waits for the
+// opening to end (wait_open).
 SqliteStore::SqliteStore(const std::filesystem::path& folder) {
   try {
+    writer_ = std::thread([this, folder] {
+      open_guarded(folder);
+      if (saving()) write_loop();
+    });
+  } catch (...) {
+    // No thread: the file is read here, and changes stay in memory.
+    open_guarded(folder);
+    close_db();
+    cannot_save(true);
+  }
+}
+
+void SqliteStore::open_guarded(const std::filesystem::path& folder) {
+  try {
     open(folder);
-    if (saving_) writer_ = std::thread([this] { write_loop(); });
   } catch (...) {
     close_db();
     cannot_save(true);
   }
+  {
+    std::lock_guard lock(mutex_);
+    opened_ = true;
+  }
+  opened_cv_.notify_all();
+}
+
+std::unique_lock<std::mutex> SqliteStore::wait_open() const {
+  std::unique_lock lock(mutex_);
+  opened_cv_.wait(lock, [this] { return opened_; });
+  return lock;
+}
+
+const std::filesystem::path& SqliteStore::file() const {
+  wait_open();
+  return file_;
 }
 
 SqliteStore::~SqliteStore() {
@@ -465,7 +492,7 @@ void SqliteStore::notice(std::string text) {
 
 void SqliteStore::enqueue(Change change) {
   try {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock = wait_open();
     // In memory first: whatever becomes of the write, this run has it.
     if (auto* player = std::get_if<shell::PlayerCard>(&change)) {
       bool known = false;
@@ -605,7 +632,7 @@ int SqliteStore::forget(const Forget& f) {
 
 shell::ProgressSnapshot SqliteStore::load() {
   try {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock = wait_open();
     return kept_;
   } catch (...) {
     return {};
@@ -649,7 +676,7 @@ void SqliteStore::remove_player(const std::string& player_id) {
 
 std::vector<shell::AttemptRecord> SqliteStore::attempts(const std::string& player_id) {
   try {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock = wait_open();
     std::vector<shell::AttemptRecord> out;
     for (const shell::AttemptRecord& a : kept_.attempts)
       if (a.player_id == player_id) out.push_back(a);
@@ -660,13 +687,13 @@ std::vector<shell::AttemptRecord> SqliteStore::attempts(const std::string& playe
 }
 
 void SqliteStore::flush() {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock = wait_open();
   std::uint64_t target = enqueued_;
   done_.wait(lock, [&] { return finished_ >= target; });
 }
 
 std::vector<std::string> SqliteStore::take_notices() {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock = wait_open();
   std::vector<std::string> out;
   out.swap(notices_);
   return out;
@@ -678,7 +705,7 @@ std::int64_t SqliteStore::now_ms() {
 }
 
 bool SqliteStore::saving() const {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock = wait_open();
   return saving_;
 }
 

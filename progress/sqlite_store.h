@@ -53,8 +53,10 @@ std::optional<std::filesystem::path> move_aside(const std::filesystem::path& fil
 class SqliteStore : public shell::ProgressStore {
  public:
   // Opens (or makes) `folder`/progress.sqlite, checks it and brings its
-  // schema up to date. An empty folder means none could be found: the store
-  // is in memory from the start. Never throws.
+  // schema up to date, on the store's writer thread: the constructor returns
+  // at once, and every call that reads or changes the record waits for the
+  // opening to end. An empty folder means none could be found: the store is
+  // in memory from the start. Never throws.
   explicit SqliteStore(const std::filesystem::path& folder);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
@@ -77,7 +79,7 @@ class SqliteStore : public shell::ProgressStore {
   // Whether changes still go to the file (false once the store keeps them in
   // memory only). For the tests and a grown-ups' screen.
   bool saving() const;
-  const std::filesystem::path& file() const { return file_; }
+  const std::filesystem::path& file() const;
 
  private:
   struct SettingChange {
@@ -92,6 +94,10 @@ class SqliteStore : public shell::ProgressStore {
   enum class Opened { Ok, Unreadable, CannotWrite };
 
   void open(const std::filesystem::path& folder);
+  // open(), and then, whatever came of it, the store is ready for questions.
+  void open_guarded(const std::filesystem::path& folder);
+  // The store's lock, once the file has been opened (or given up).
+  std::unique_lock<std::mutex> wait_open() const;
   Opened open_waiting(shell::ProgressSnapshot& read);
   Opened try_open(shell::ProgressSnapshot& read);
   void close_db();
@@ -116,6 +122,8 @@ class SqliteStore : public shell::ProgressStore {
 
   mutable std::mutex mutex_;
   std::condition_variable wake_, done_;
+  mutable std::condition_variable opened_cv_;
+  bool opened_ = false;  // the opening has ended
   std::deque<Change> queue_;
   std::uint64_t enqueued_ = 0, finished_ = 0;  // changes handed in, and applied or failed
   bool stopping_ = false;

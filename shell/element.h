@@ -68,6 +68,10 @@ class Element {
   std::string text_;  // labels and text boxes, in the language shown
   bool artwork_text_ = false;  // the artwork's words, not yet a script's
   bool alive_ = true;
+  bool taps_through_ = false;  // its name is one the stage lets taps through
+  // Its content box as last worked out (Stage::content_box), while still true.
+  mutable bool box_known_ = false;
+  mutable Rect box_;
   Element* parent_ = nullptr;
   std::vector<std::shared_ptr<Element>> children_;
   std::vector<Binding> bindings_;

@@ -24,11 +24,11 @@ void Hints::noticed() {
   actions_ = stage_.actions_run();
   idle_ticks_ = 0;
   pointed_at_ = kNever;
-  if (screens_.count(stage_.screen().global)) hide();
+  if (screens_.count(stage_.screen_global())) hide();
 }
 
 void Hints::tick() {
-  auto screen = screens_.find(stage_.screen().global);
+  auto screen = screens_.find(stage_.screen_global());
   if (screen == screens_.end()) {
     stage_.set_waiting_for_ticks(false);
     return;

@@ -105,7 +105,9 @@ const char* scope_words(Scope scope) {
 }
 
 std::string new_random_id() {
-  std::random_device random;
+  // Opened once for each thread: opening the device costs far more than
+  // reading four words from it.
+  thread_local std::random_device random;
   char id[33];
   for (int part = 0; part < 4; ++part) std::snprintf(id + part * 8, 9, "%08x", unsigned(random()));
   return id;

@@ -101,6 +101,14 @@ Stage::Stage(const Library& library) : library_(library) {
   root_->placement_ = &root_placement_;
   root_->symbol_ = &library_.stage;
   root_->frame_ = 0;  // no screen until start()
+  // The root timeline holds every screen's placements: each screen's own
+  // are listed once, so that a navigation looks at those alone.
+  const std::vector<Placement>& all = library_.stage.placements;
+  int last = 0;
+  for (const Placement& p : all) last = std::max(last, p.last);
+  screen_placements_.resize(std::size_t(std::max(last, 0)) + 1);
+  for (const Placement& p : all)
+    for (int f = std::max(p.first, 0); f <= p.last; ++f) screen_placements_[std::size_t(f)].push_back(&p);
 }
 
 // ---- scripts ---------------------------------------------------------------
@@ -118,7 +126,7 @@ void Stage::add_entry_script(int global, EntryScript script) {
   it->second = [this, global, first = std::move(it->second), then = std::move(script)] {
     const unsigned long entered = screen_entries_;
     first();
-    if (screen_entries_ == entered && screen().global == global) then();
+    if (screen_entries_ == entered && screen_global() == global) then();
   };
 }
 
@@ -153,6 +161,11 @@ ScreenAddress Stage::screen() const {
   return library_.scenes.address_of(root_->frame_);
 }
 
+int Stage::screen_global() const {
+  if (root_->frame_ < 1) return 0;
+  return std::clamp(root_->frame_, 1, library_.scenes.screen_count());
+}
+
 // ---- creating and dropping elements -----------------------------------------
 
 std::shared_ptr<Element> Stage::construct(const Placement& p, Element* parent) {
@@ -160,6 +173,7 @@ std::shared_ptr<Element> Stage::construct(const Placement& p, Element* parent) {
   e->placement_ = &p;
   e->parent_ = parent;
   e->name_ = p.name;
+  e->taps_through_ = !taps_through_.empty() && taps_through_.count(p.name);
   e->x_ = p.x;
   e->y_ = p.y;
   switch (p.type) {
@@ -183,33 +197,64 @@ std::shared_ptr<Element> Stage::construct(const Placement& p, Element* parent) {
   return e;
 }
 
+template <typename Fn>
+void Stage::for_each_placement_on(const Element& e, Fn&& fn) const {
+  const Symbol* s = e.symbol_;
+  if (s == &library_.stage && e.frame_ >= 0 && std::size_t(e.frame_) < screen_placements_.size()) {
+    for (const Placement* p : screen_placements_[std::size_t(e.frame_)])
+      if (!fn(*p)) return;
+  } else if (s) {
+    for (const Placement& p : s->placements)
+      if (p.covers(e.frame_) && !fn(p)) return;
+  }
+}
+
+bool Stage::children_continue(const Element& e) const {
+  std::size_t i = 0;
+  bool same = true;
+  for_each_placement_on(e, [&](const Placement& p) {
+    same = i < e.children_.size() && e.children_[i]->placement_ == &p;
+    ++i;
+    return same;
+  });
+  return same && i == e.children_.size();
+}
+
+// A clip's children are in the order of its symbol's placements, made so
+// here: the ones that continue are met in one pass, side by side.
 void Stage::sync_children(Element& e, std::vector<Element*>& created) {
   const Symbol* s = e.symbol_;
   std::vector<std::shared_ptr<Element>> next;
-  if (s) {
-    next.reserve(s->placements.size());
-    for (const Placement& p : s->placements) {
-      if (!p.covers(e.frame_)) continue;
-      auto it = std::find_if(e.children_.begin(), e.children_.end(),
-                             [&p](const auto& c) { return c && c->placement_ == &p; });
-      if (it != e.children_.end()) {
-        next.push_back(std::move(*it));
-      } else {
-        next.push_back(construct(p, &e));
-        created.push_back(next.back().get());
-        std::vector<Element*> deeper;
-        sync_children(*next.back(), deeper);  // a new child shows its frame 1
-      }
+  std::vector<std::shared_ptr<Element>>& old = e.children_;
+  std::size_t at = 0;  // old children before `at` either continue or go
+  bool same = true;     // the same children as before
+  auto place = [&](const Placement& p) {
+    while (at < old.size() && old[at]->placement_ < &p) ++at;
+    if (at < old.size() && old[at]->placement_ == &p) {
+      next.push_back(std::move(old[at++]));
+      return;
     }
-  }
-  for (auto& old : e.children_) {
-    if (!old) continue;  // moved over to next
-    drop(*old);
+    same = false;
+    next.push_back(construct(p, &e));
+    created.push_back(next.back().get());
+    std::vector<Element*> deeper;
+    sync_children(*next.back(), deeper);  // a new child shows its frame 1
+  };
+  if (s) next.reserve(s == &library_.stage ? old.size() + 16 : s->placements.size());
+  for_each_placement_on(e, [&](const Placement& p) {
+    place(p);
+    return true;
+  });
+  for (auto& gone : old) {
+    if (!gone) continue;  // moved over to next
+    same = false;
+    drop(*gone);
     // Keep the memory until the outside event ends, so that a script holding
     // the element across a navigation meets a dead element, not freed memory.
-    graveyard_.push_back(std::move(old));
+    graveyard_.push_back(std::move(gone));
   }
   e.children_ = std::move(next);
+  if (!same) box_changed(&e);
 }
 
 void Stage::drop(Element& e) {
@@ -327,21 +372,27 @@ void Stage::enter_frame(Element& clip, int frame) {
   clip.frame_ = frame;
   std::vector<Element*> created;
   // The screen's own children always change with the screen; a clip's are
-  // compared with what they replace.
+  // compared with what they replace. A hidden clip may go on playing; only
+  // a change that can be seen asks for a redraw. What the new children's
+  // frame rules change is a change of its own.
   const bool screen = &clip == root_.get();
-  std::vector<std::shared_ptr<Element>> before;
-  if (!screen && on_view(clip)) before = clip.children_;
-  sync_children(clip, created);
-  // A hidden clip may go on playing; only a change that can be seen asks
-  // for a redraw. What the new children's frame rules change is a change of
-  // its own.
-  if (on_view(clip) && (screen || !draw_alike(before, clip.children_))) changed();
-  // Newly created children run their frame-1 rules, bottom to top.
-  std::vector<std::shared_ptr<Element>> fresh;
-  for (auto& c : clip.children_)
-    if (std::find(created.begin(), created.end(), c.get()) != created.end()) fresh.push_back(c);
-  for (auto& c : fresh)
-    if (c->alive_) initialise(*c);
+  if (children_continue(clip)) {
+    // Most frames of a playing clip hold the same children as the last.
+    if (screen && on_view(clip)) changed();
+  } else {
+    std::vector<std::shared_ptr<Element>> before;
+    if (!screen && on_view(clip)) before = clip.children_;
+    sync_children(clip, created);
+    if (on_view(clip) && (screen || !draw_alike(before, clip.children_))) changed();
+  }
+  if (!created.empty()) {
+    // Newly created children run their frame-1 rules, bottom to top.
+    std::vector<std::shared_ptr<Element>> fresh;
+    for (auto& c : clip.children_)
+      if (std::find(created.begin(), created.end(), c.get()) != created.end()) fresh.push_back(c);
+    for (auto& c : fresh)
+      if (c->alive_) initialise(*c);
+  }
   if (!clip.alive_) return;
   // What is new may follow an element, or be one that others follow.
   if (!created.empty()) follow_all();
@@ -427,6 +478,7 @@ bool Stage::clip_usable(const Element* e) const {
 void Stage::show(Element* e) {
   if (!e || !e->alive_ || e->visible_) return;
   e->visible_ = true;
+  box_changed(e->parent_);
   changed();
   if (e->addressable()) follow_name(e->name_);
 }
@@ -434,6 +486,7 @@ void Stage::show(Element* e) {
 void Stage::hide(Element* e) {
   if (!e || !e->alive_ || !e->visible_) return;
   e->visible_ = false;
+  box_changed(e->parent_);
   changed();
   if (e->addressable()) follow_name(e->name_);
 }
@@ -444,6 +497,7 @@ void Stage::follow(Element& f) {
   const bool shown = (target && target->visible_) != f.placement_->with_hidden;
   if (f.visible_ == shown) return;
   f.visible_ = shown;
+  box_changed(f.parent_);
   if (on_view(f)) changed();
 }
 
@@ -520,6 +574,7 @@ void Stage::move_by(Element* e, double dx, double dy) {
   if (!e || !e->alive_ || (dx == 0 && dy == 0)) return;
   e->x_ += dx;
   e->y_ += dy;
+  box_changed(e->parent_);
   changed();
 }
 
@@ -562,7 +617,8 @@ void Stage::stop_drag() { dragged_.reset(); }
 
 void Stage::start_watcher(std::string id, std::function<void()> test) {
   stop_watcher(id);
-  watchers_.push_back({std::move(id), std::move(test), root_->frame_});
+  watchers_.push_back({std::move(id), std::make_shared<const std::function<void()>>(std::move(test)), root_->frame_});
+  ++watcher_changes_;
 }
 
 std::vector<std::pair<std::string, int>> Stage::watcher_screens() const {
@@ -572,7 +628,7 @@ std::vector<std::pair<std::string, int>> Stage::watcher_screens() const {
 }
 
 void Stage::stop_watcher(std::string_view id) {
-  std::erase_if(watchers_, [id](const Watcher& w) { return w.id == id; });
+  if (std::erase_if(watchers_, [id](const Watcher& w) { return w.id == id; })) ++watcher_changes_;
 }
 
 bool Stage::watcher_running(std::string_view id) const {
@@ -586,7 +642,9 @@ void Stage::tick() {
   // Playing clips advance first, each by one frame, then watchers run. The
   // clips are those that play as the tick starts: a clip started meanwhile
   // waits for the next tick.
-  const std::vector<Element*> playing = clips_to_advance();
+  // (Into the last tick's list: a tick makes no new one.)
+  std::vector<Element*> playing = std::move(ticked_clips_);
+  playing = clips_to_advance();
   // Marks on wrong taps fade with time, whatever else happens.
   std::size_t marks = wrong_marks_.size();
   for (WrongMark& m : wrong_marks_) --m.ticks_left;
@@ -599,15 +657,21 @@ void Stage::tick() {
     enter_frame(*clip, next);
   }
 
-  std::vector<std::string> ids;
-  for (const Watcher& w : watchers_) ids.push_back(w.id);
-  for (const std::string& id : ids) {
-    auto it = std::find_if(watchers_.begin(), watchers_.end(),
-                           [&id](const Watcher& w) { return w.id == id; });
+  std::vector<std::string> ids = std::move(ticked_watchers_);
+  ids.resize(watchers_.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = watchers_[i].id;
+  const unsigned long changes = watcher_changes_;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    // Until a watcher starts or stops, the list is as it was when the tick began.
+    auto it = watcher_changes_ == changes
+                  ? watchers_.begin() + std::ptrdiff_t(i)
+                  : std::find_if(watchers_.begin(), watchers_.end(), [&](const Watcher& w) { return w.id == ids[i]; });
     if (it == watchers_.end()) continue;  // stopped by an earlier watcher
-    auto test = it->test;
-    test();
+    std::shared_ptr<const std::function<void()>> test = it->test;
+    (*test)();
   }
+  ticked_clips_ = std::move(playing);
+  ticked_watchers_ = std::move(ids);
 }
 
 bool Stage::ticks_unseen() const {
@@ -704,38 +768,72 @@ double Stage::stage_y(const Element& e) const {
   return y;
 }
 
+// A box once worked out is kept with its element until something it is
+// made of changes (box_changed): every hit test and every look at a box
+// would otherwise measure whole subtrees again.
 Rect Stage::content_box(const Element& e) const {
+  if (e.box_known_) return e.box_;
+  Rect r;
   switch (e.kind_) {
     case Kind::Picture:
     case Kind::Label:
     case Kind::Text: {
       const Placement& p = *e.placement_;
-      if (p.rotation == 0) return {0, 0, p.w, p.h};
+      if (p.rotation == 0) {
+        r = {0, 0, p.w, p.h};
+        break;
+      }
       // Turned about its centre: the upright box around the turned one.
       double a = p.rotation * (std::numbers::pi / 180), c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
       double hw = (p.w * c + p.h * s) / 2, hh = (p.w * s + p.h * c) / 2;
-      return {p.w / 2 - hw, p.h / 2 - hh, p.w / 2 + hw, p.h / 2 + hh};
+      r = {p.w / 2 - hw, p.h / 2 - hh, p.w / 2 + hw, p.h / 2 + hh};
+      break;
     }
     case Kind::Control:
-    case Kind::Clip: break;
+    case Kind::Clip:
+      for (const auto& c : e.children_) {
+        if (!c->visible_) continue;
+        r = r.united(content_box(*c).moved(c->x_, c->y_));
+      }
+      break;
   }
-  Rect r;
-  for (const auto& c : e.children_) {
-    if (!c->visible_) continue;
-    r = r.united(content_box(*c).moved(c->x_, c->y_));
-  }
+  e.box_ = r;
+  e.box_known_ = true;
   return r;
+}
+
+// The element's own box changed, or what it holds: the boxes around it that
+// count it (up to one that is hidden, or already to be worked out again) go.
+void Stage::box_changed(Element* e) {
+  for (; e && e->box_known_; e = e->parent_) {
+    e->box_known_ = false;
+    if (!e->visible_) break;
+  }
 }
 
 Rect Stage::box(const Element& e) const {
   return content_box(e).moved(stage_x(e), stage_y(e));
 }
 
+namespace {
+
+// Whether a point may fall in what a clip holds: in its box, give or take
+// the rounding of adding the offsets of its children in another order. A
+// clip that cannot hold the point is passed over without a look inside.
+bool may_hold(const Rect& b, double x, double y) {
+  if (!std::isfinite(b.l) || !std::isfinite(b.t) || !std::isfinite(b.r) || !std::isfinite(b.b)) return true;
+  const double slack = 1e-9 * (1 + std::abs(b.l) + std::abs(b.t) + std::abs(b.r) + std::abs(b.b));
+  return x >= b.l - slack && x < b.r + slack && y >= b.t - slack && y < b.b + slack;
+}
+
+}  // namespace
+
 Element* Stage::hit_in(Element& e, double ox, double oy, double px, double py) const {
   for (auto it = e.children_.rbegin(); it != e.children_.rend(); ++it) {
     Element& c = **it;
-    if (!c.visible_ || (!taps_through_.empty() && taps_through_.count(c.name_))) continue;
+    if (!c.visible_ || c.taps_through_) continue;
     if (c.kind_ == Kind::Control || c.kind_ == Kind::Clip) {
+      if (!may_hold(content_box(c).moved(ox + c.x_, oy + c.y_), px, py)) continue;
       if (Element* found = hit_in(c, ox + c.x_, oy + c.y_, px, py)) return found;
     } else if (c.addressable() &&
                content_box(c).moved(ox + c.x_, oy + c.y_).contains(px, py)) {
@@ -748,6 +846,13 @@ Element* Stage::hit_in(Element& e, double ox, double oy, double px, double py) c
 }
 
 Element* Stage::hit(double x, double y) const { return hit_in(*root_, 0, 0, x, y); }
+
+void Stage::let_taps_through(std::string name) {
+  for_each_node(*root_, [&](Element& e) {
+    if (e.name_ == name) e.taps_through_ = true;
+  });
+  taps_through_.insert(std::move(name));
+}
 
 // ---- marks on wrong taps -------------------------------------------------------------
 

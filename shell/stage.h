@@ -62,6 +62,7 @@ class Stage {
   // Screen n of the named scene; false (and no change) outside the scene table.
   bool go_to_scene_screen(std::string_view scene, int n);
   ScreenAddress screen() const;
+  int screen_global() const;  // screen().global, without the rest of the address
 
   // ---- finding elements --------------------------------------------------
   // The element of that name on the screen shown, searched through nested
@@ -166,7 +167,7 @@ class Stage {
   // ---- help that is no part of the game's rules ----------------------------
   // Elements of this name are looked at, never tapped: a press goes to what
   // lies beneath them.
-  void let_taps_through(std::string name) { taps_through_.insert(std::move(name)); }
+  void let_taps_through(std::string name);
   // A point where a press reaches the control (its middle when nothing
   // covers it there); nothing when none does.
   std::optional<std::pair<double, double>> reach_point(Element& e) const;
@@ -202,6 +203,11 @@ class Stage {
   void enter_frame(Element& clip, int frame);
   FrameAction frame_action(const Symbol& s, int frame) const;
   void sync_children(Element& e, std::vector<Element*>& created);
+  // Calls fn with each placement that e's symbol shows on e's frame, bottom
+  // to top, while fn says to go on.
+  template <typename Fn>
+  void for_each_placement_on(const Element& e, Fn&& fn) const;
+  bool children_continue(const Element& e) const;  // e's frame has just the children it has
   void drop(Element& e);
   // The bookkeeping that keeps a tick's work to what plays: every live
   // addressable element under its name, and every clip that a tick advances.
@@ -210,6 +216,7 @@ class Stage {
   void set_playing(Element& clip, bool playing);
   const std::vector<Element*>& clips_to_advance();  // in tree order
   Rect content_box(const Element& e) const;  // local to e's registration point
+  void box_changed(Element* e);
   Element* hit_in(Element& e, double ox, double oy, double px, double py) const;
   Element* bound_ancestor(Element* e, Event ev) const;
   Element* reached_at(double x, double y) const;  // what a press there would reach
@@ -226,6 +233,8 @@ class Stage {
   const Library& library_;
   const Catalogue* catalogue_ = nullptr;
   Placement root_placement_;
+  // The root timeline's placements on each of its frames, bottom to top.
+  std::vector<std::vector<const Placement*>> screen_placements_;
   std::shared_ptr<Element> root_;
   std::map<int, EntryScript> entry_scripts_;
   unsigned long screen_entries_ = 0;  // screens entered so far
@@ -259,10 +268,15 @@ class Stage {
 
   struct Watcher {
     std::string id;
-    std::function<void()> test;
+    // Shared, so that a test that stops its own watcher runs on to its end.
+    std::shared_ptr<const std::function<void()>> test;
     int screen;  // the screen shown when it was started
   };
   std::vector<Watcher> watchers_;
+  unsigned long watcher_changes_ = 0;  // grows whenever a watcher starts or stops
+  // The last tick's lists of clips and watchers, kept for the next one to fill.
+  std::vector<Element*> ticked_clips_;
+  std::vector<std::string> ticked_watchers_;
 
   std::weak_ptr<Element> dragged_;
   std::weak_ptr<Element> pressed_;

@@ -41,15 +41,16 @@ drive::Driver::ShotFn shot_from_module() {
 int main() {
   std::ios::sync_with_stdio(false);
   try {
-    shell::Library library = artwork::load_built_in();
     // Progress in memory, so that runs stay apart, unless a folder or a
     // class's server (DAPUR_DATABASE, with DAPUR_DATA_DIR for this
-    // computer's copy) is named.
+    // computer's copy) is named. The store first: a folder's file opens on
+    // the store's own thread while the artwork loads.
     std::unique_ptr<shell::ProgressStore> progress;
     if (const char* database = std::getenv("DAPUR_DATABASE"); database && *database)
       progress = progress::open_configured_store(progress::process_environment());
     else if (const char* folder = std::getenv("DAPUR_DATA_DIR"); folder && *folder)
       progress = progress::open_progress_store(std::filesystem::path(folder));
+    shell::Library library = artwork::load_built_in();
     drive::Driver driver(library, shot_from_module(), progress.get());
     // Lines of any length, each held to the driver's bound (LineReader).
     drive::LineReader input(STDIN_FILENO);
