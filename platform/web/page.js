@@ -801,6 +801,12 @@
   // background (from the service worker's store once it keeps them), and the
   // service worker itself.
   function afterTitle() {
+    const icon = document.querySelector('link[rel="icon"][data-whole]');
+    if (icon) {
+      icon.type = 'image/svg+xml';
+      icon.removeAttribute('sizes');
+      icon.href = icon.dataset.whole;
+    }
     decodeSounds();
     wholeFont(false), wholeFont(true);  // the other screens' fonts
     if (fromDisk || !('serviceWorker' in navigator)) { hook.offlineReady = false; return; }
