@@ -15,15 +15,11 @@ namespace artwork {
 
 namespace {
 
-constexpr std::string_view kMagic = "DAPURPK5";
+constexpr std::string_view kMagic = "DAPURPK6";
 
 // ---- the field lists: the one place that says what a pack holds ----------------
 // `io` is a Writer or a Reader; each calls io(field) in the same order.
 
-template <class IO, class T>
-void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::SourceLoc> {
-  io(v.file), io(v.line);
-}
 template <class IO, class T>
 void fields(IO& io, T& v) requires std::is_same_v<std::remove_const_t<T>, shell::TextStyle> {
   io(v.size), io(v.bold), io(v.color), io(v.align);
@@ -111,11 +107,7 @@ constexpr double kLargestExact = 9007199254740992.0;  // 2^53: every whole numbe
 
 class Writer {
  public:
-  void operator()(const std::string& s) {
-    auto [it, fresh] = index_.try_emplace(s, index_.size());
-    if (fresh) table_.push_back(&it->first);
-    unsigned_(it->second);
-  }
+  void operator()(const std::string& s) { unsigned_(text_index(s)); }
   void operator()(bool b) { body_.push_back(char(b)); }
   void operator()(int v) { signed_(v); }
   void operator()(long long v) { signed_(v); }
@@ -127,6 +119,20 @@ class Writer {
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
     for (int i = 0; i < 8; ++i) body_.push_back(char(bits >> (8 * i)));
+  }
+  // Where a thing was written in the scene files, as a step from the last
+  // one: most follow the one before in the same file, a few lines further
+  // on. One varint: its low bit 0, the same file and the line that many
+  // lines on (zigzagged); 1, another file, whose text index is the rest,
+  // and its line whole after it.
+  void operator()(const shell::SourceLoc& at) {
+    if (at.file == last_at_.file) {
+      unsigned_(zigzag(static_cast<long long>(at.line) - last_at_.line) << 1);
+    } else {
+      unsigned_((text_index(at.file) << 1) | 1);
+      signed_(at.line);
+    }
+    last_at_ = at;
   }
   template <class E>
     requires std::is_enum_v<E>
@@ -183,6 +189,11 @@ class Writer {
     return (static_cast<unsigned long long>(v) << 1) ^ (v < 0 ? ~0ull : 0ull);
   }
   void signed_(long long v) { unsigned_(zigzag(v)); }
+  unsigned long long text_index(const std::string& s) {
+    auto [it, fresh] = index_.try_emplace(s, index_.size());
+    if (fresh) table_.push_back(&it->first);
+    return it->second;
+  }
   static bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
   // The whole number d is, if it is one that a varint of the form carries
   // exactly (its two form bits left room for); not -0, which is no integer's.
@@ -194,6 +205,7 @@ class Writer {
   std::string body_;
   std::map<std::string, unsigned long long> index_;
   std::vector<const std::string*> table_;
+  shell::SourceLoc last_at_;
 };
 
 // ---- reading ------------------------------------------------------------------------
@@ -243,6 +255,17 @@ class Reader {
       }
     }
     fail("a number of no known form");
+  }
+  void operator()(shell::SourceLoc& at) {
+    const unsigned long long v = unsigned_();
+    if (v & 1) {
+      if ((v >> 1) >= table_.size()) return void(fail("a text index outside the table"));
+      last_at_.file = table_[v >> 1];
+      last_at_.line = int(signed_());
+    } else {
+      last_at_.line = int(last_at_.line + unzigzag(v >> 1));
+    }
+    at = last_at_;
   }
   template <class E>
     requires std::is_enum_v<E>
@@ -335,6 +358,7 @@ class Reader {
   size_t at_ = 0;
   std::vector<std::string> table_;
   std::string error_;
+  shell::SourceLoc last_at_;
 };
 
 }  // namespace

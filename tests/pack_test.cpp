@@ -135,6 +135,9 @@ TEST(ArtworkPack, EveryKindOfFieldIsCarriedAndCompared) {
        }},
       {"a stage placement's rotation", [](shell::Library& l) { l.stage.placements[3].rotation = -12.25; }},
       {"a stage placement's source line", [](shell::Library& l) { l.stage.placements[2].where.line += 1; }},
+      {"a stage placement's source file", [](shell::Library& l) { l.stage.placements[2].where.file += "x"; }},
+      {"a symbol's source line", [&](shell::Library& l) { l.symbols.at(some_symbol).where.line -= 1; }},
+      {"a kitchen step's source line", [&](shell::Library& l) { kitchen(l, some_kitchen).steps.back().where.line += 9; }},
       {"the stage's frames", [](shell::Library& l) { l.stage.frames += 1; }},
       {"a kitchen's flow", [&](shell::Library& l) {
          auto& f = kitchen(l, some_kitchen).flow;
@@ -194,6 +197,41 @@ TEST(ArtworkPack, TextsAndNumbersComeBackExactly) {
   EXPECT_EQ(again.library.stage.placements[0], p);
   EXPECT_EQ(again.library.stage.placements[1].text, "");
   EXPECT_EQ(again.sound_ms, pack.sound_ms);
+}
+
+// Where each thing was written comes back, whatever the order of the
+// places: on in the same file, back in it, another file and back again,
+// lines of any size; the next line of the same file takes one byte.
+TEST(ArtworkPack, SourcePlacesComeBackInAnyOrder) {
+  struct Case {
+    const char* what;
+    std::vector<shell::SourceLoc> places;
+  };
+  const std::vector<Case> cases = {
+      {"on in one file", {{"a.yaml", 1}, {"a.yaml", 2}, {"a.yaml", 3}, {"a.yaml", 40}}},
+      {"back in one file", {{"a.yaml", 90}, {"a.yaml", 3}, {"a.yaml", 3}, {"a.yaml", 0}}},
+      {"to and fro", {{"a.yaml", 5}, {"b.yaml", 5}, {"a.yaml", 6}, {"b.yaml", 4}, {"a.yaml", 6}}},
+      {"no file, then files", {{"", 0}, {"", 7}, {"c.yaml", 0}, {"", 1}}},
+      {"far lines", {{"a.yaml", 2147483647}, {"a.yaml", -2147483647 - 1}, {"a.yaml", 2147483647}, {"b.yaml", -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    artwork::Pack pack;
+    for (const shell::SourceLoc& at : c.places) pack.library.stage.placements.emplace_back().where = at;
+    const artwork::Pack again = round_trip(pack);
+    ASSERT_EQ(again.library.stage.placements.size(), c.places.size());
+    for (size_t i = 0; i < c.places.size(); ++i) EXPECT_EQ(again.library.stage.placements[i].where, c.places[i]) << i;
+  }
+  // A placement more on the next line of the same file: one byte more than
+  // a placement more on the same line (the step there is nought).
+  artwork::Pack pack;
+  pack.library.stage.placements.resize(3);
+  for (auto& p : pack.library.stage.placements) p.where = {"snacks/lumpia/scenes.yaml", 120};
+  const size_t same = artwork::write_pack(pack).size();
+  pack.library.stage.placements[2].where.line = 121;
+  EXPECT_EQ(artwork::write_pack(pack).size(), same);
+  pack.library.stage.placements[2].where.line = 120 + 64;  // a step of 64: 128 zigzagged, 256 with its bit
+  EXPECT_EQ(artwork::write_pack(pack).size(), same + 1);
 }
 
 // Each number comes back bit for bit, whichever form it was written in

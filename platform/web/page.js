@@ -75,7 +75,9 @@
 
   // ---- pictures: rasterised by the browser, kept at the size they are shown -------
   const images = new Map();   // file -> { img, state: 'loading' | 'ready' | 'failed' }
-  const rasters = new Map();  // "file|w|h" -> { canvas, bytes, used }
+  // "file|w|h" -> { canvas, bytes, used }, and for a picture of the title's
+  // sheet where in it the picture lies: { canvas: the sheet, x, y, ... }.
+  const rasters = new Map();
   let rasterBytes = 0, loading = 0;  // loading: pictures and fonts on their way
   // One more picture or font is there: once none is on its way, the game draws.
   function arrived() {
@@ -91,9 +93,9 @@
     entry.img.src = view ? sheet.file + '#' + view : file;
     entry.img.decode().then(() => { entry.state = 'ready'; }, () => { entry.state = 'failed'; }).then(arrived);
   }
-  function keepRaster(key, c) {
-    rasters.set(key, { canvas: c, bytes: 4 * c.width * c.height, used: drawing });
-    rasterBytes += 4 * c.width * c.height;
+  function keepRaster(key, c, x = 0, y = 0, w = c.width, h = c.height) {
+    rasters.set(key, { canvas: c, x, y, w, h, bytes: 4 * w * h, used: drawing });
+    rasterBytes += 4 * w * h;
   }
   function pictureReady(file, w, h) {
     const key = file + '|' + w + '|' + h;
@@ -133,32 +135,27 @@
   })();
   // The browser rasterises the whole file as an ImageBitmap mostly off the
   // page's thread, while the engine starts; a browser that cannot draws it on
-  // a canvas. Each picture is then cut out of it, pixel for pixel.
+  // a canvas. Each picture is then drawn straight from its place in it,
+  // pixel for pixel (nothing is cut out: the sheet stays while any of its
+  // pictures does).
   function drawSheet() {
     if (sheet.state !== 'loading') return;
     const img = new Image();
     img.decoding = 'async';
     img.src = sheet.file;
-    const cut = (whole, x, y, w, h) => {
-      const c = document.createElement('canvas');
-      c.width = w; c.height = h;
-      c.getContext('2d').drawImage(whole, x, y, w, h, 0, 0, w, h);
-      return c;
-    };
-    const cutAll = (whole) => {
+    const placeAll = (whole) => {
       for (const [key, [x, y]] of sheet.at) {
         const [, w, h] = key.split('|').map(Number);
-        if (!rasters.has(key)) keepRaster(key, cut(whole, x, y, w, h));
+        if (!rasters.has(key)) keepRaster(key, whole, x, y, w, h);
       }
     };
     const onCanvas = () => {
       const whole = document.createElement('canvas');
       whole.width = sheet.width; whole.height = sheet.height;
       whole.getContext('2d').drawImage(img, 0, 0, sheet.width, sheet.height);
-      cutAll(whole);
+      placeAll(whole);
     };
-    const asBitmap = () => createImageBitmap(img, { resizeWidth: sheet.width, resizeHeight: sheet.height })
-      .then((whole) => { cutAll(whole); whole.close(); });
+    const asBitmap = () => createImageBitmap(img, { resizeWidth: sheet.width, resizeHeight: sheet.height }).then(placeAll);
     img.decode().then(() => {
       const s = Math.min(canvas.width / 1280, canvas.height / 720);
       if (s !== 1) return undefined;  // another size: the views, one at a time
@@ -296,17 +293,19 @@
   // ---- drawing --------------------------------------------------------------------
   // Pressed controls sink a little and darken; controls under the pointer
   // brighten (the same picture once more, added), as on the desktop.
-  function blit(src, x, y, w, h, opacity, hover, pressed, angle, smooth) {
+  // `from`: the part of src to draw, [x, y, w, h] (the whole of it when none).
+  function blit(src, x, y, w, h, opacity, hover, pressed, angle, smooth, from) {
     if (pressed) y += 3 * scale;
+    const [sx, sy, sw, sh] = from || [0, 0, src.width, src.height];
     const put = () => {
       if (angle) {
         ctx.save();
         ctx.translate(x + w / 2, y + h / 2);
         ctx.rotate(angle * Math.PI / 180);
-        ctx.drawImage(src, -w / 2, -h / 2, w, h);
+        ctx.drawImage(src, sx, sy, sw, sh, -w / 2, -h / 2, w, h);
         ctx.restore();
       } else {
-        ctx.drawImage(src, x, y, w, h);
+        ctx.drawImage(src, sx, sy, sw, sh, x, y, w, h);
       }
     };
     ctx.imageSmoothingEnabled = !!smooth;
@@ -802,6 +801,12 @@
   // background (from the service worker's store once it keeps them), and the
   // service worker itself.
   function afterTitle() {
+    const icon = document.querySelector('link[rel="icon"][data-whole]');
+    if (icon) {
+      icon.type = 'image/svg+xml';
+      icon.removeAttribute('sizes');
+      icon.href = icon.dataset.whole;
+    }
     decodeSounds();
     wholeFont(false), wholeFont(true);  // the other screens' fonts
     if (fromDisk || !('serviceWorker' in navigator)) { hook.offlineReady = false; return; }
@@ -927,7 +932,7 @@
       const r = rasters.get(file + '|' + w + '|' + h);
       if (!r) return;
       r.used = drawing;
-      blit(r.canvas, x, y, dw, dh, opacity, hover, pressed, angle, smooth);
+      blit(r.canvas, x, y, dw, dh, opacity, hover, pressed, angle, smooth, [r.x, r.y, r.w, r.h]);
     },
     textSize(s, px, bold, color, wrap) {
       const l = layout(s, px, bold, wrap);

@@ -396,9 +396,11 @@ for (const [label, how, edit, why] of cases) {
       const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
       let text = '';
       for (let i = 0; i < d.length; i += 0x8000) text += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-      // The page's own icon is the browser's to fetch, not the title's.
-      const icon = document.querySelector('link[rel="icon"]').href;
-      const before = performance.getEntriesByType('resource').filter((r) => r.responseEnd <= dapur.firstFrameMs && r.name !== icon);
+      // The page's own icon (the small one first, then the whole) is the
+      // browser's to fetch, not the title's.
+      const link = document.querySelector('link[rel="icon"]');
+      const icons = [link.href, new URL(link.dataset.whole || link.href, location.href).href, new URL('icons/dapur-16.png', location.href).href];
+      const before = performance.getEntriesByType('resource').filter((r) => r.responseEnd <= dapur.firstFrameMs && !icons.includes(r.name));
       return { pixels: btoa(text), files: before.map((r) => new URL(r.name).pathname.slice(1)) };
     });
     for (const route of held) await route.continue();
