@@ -78,10 +78,14 @@ std::optional<Renderer::Packed> BuiltInPictures::load(const Renderer::PictureKey
   p.h = it->second.h;
   p.mode = it->second.mode;
   p.bytes.assign(it->second.bytes);
-  // The copy is what the renderer keeps: the file's pages go back at once.
-  // All of them, since reading one picture maps its neighbours' pages
-  // too; a picture read again just reads them again from the page cache.
-  artwork::release_pages(file_);
+  // The copy is what the renderer keeps: the file's pages go back at once,
+  // with those on either side that reading it mapped too (the kernel maps
+  // up to 64 KiB around a page read). A picture read again just maps them
+  // again from the page cache.
+  constexpr std::size_t kAround = 64 * 1024;
+  const std::size_t at = std::size_t(it->second.bytes.data() - file_.data());
+  const std::size_t from = at > kAround ? at - kAround : 0;
+  artwork::release_pages(file_.substr(from, std::min(file_.size() - from, it->second.bytes.size() + 2 * kAround)));
   return p;
 }
 
