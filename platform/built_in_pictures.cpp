@@ -67,6 +67,7 @@ BuiltInPictures::BuiltInPictures(std::string_view file) : file_(file) {
   if (!r.ok || !r.rest.empty()) return;
   std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   index_ = std::move(index);
+  release_pages();  // the index's pages: it is read now
 }
 
 std::optional<Renderer::Packed> BuiltInPictures::load(const Renderer::PictureKey& key) const {
@@ -78,14 +79,15 @@ std::optional<Renderer::Packed> BuiltInPictures::load(const Renderer::PictureKey
   p.h = it->second.h;
   p.mode = it->second.mode;
   p.bytes.assign(it->second.bytes);
-  // The copy is what the renderer keeps: the file's pages go back at once,
-  // with those on either side that reading it mapped too (the kernel maps
-  // up to 64 KiB around a page read). A picture read again just maps them
-  // again from the page cache.
-  constexpr std::size_t kAround = 64 * 1024;
-  const std::size_t at = std::size_t(it->second.bytes.data() - file_.data());
-  const std::size_t from = at > kAround ? at - kAround : 0;
-  artwork::release_pages(file_.substr(from, std::min(file_.size() - from, it->second.bytes.size() + 2 * kAround)));
+  // The copy is what the renderer keeps: the file's pages go back once
+  // a megabyte or so has been taken. All of them: reading one picture maps
+  // pages around it too (whole runs of the page cache), and giving pages
+  // back costs every core a flush of its view of memory, so not for each
+  // picture. One read again just maps its pages again from the page cache.
+  if (taken_since_release_.fetch_add(p.bytes.size()) + p.bytes.size() >= kReleaseEvery) {
+    taken_since_release_ = 0;
+    artwork::release_pages(file_);
+  }
   return p;
 }
 

@@ -10,10 +10,12 @@
 
 #include <SDL2/SDL.h>
 
-#include <utility>
+#include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/renderer.h"
@@ -34,9 +36,10 @@ class BuiltInPictures {
   // another SDL_image.
   explicit BuiltInPictures(std::string_view file);
 
-  // May be called from any thread. The file's pages are given back once
-  // the picture is copied: a tour of every screen reads most of it.
+  // May be called from any thread. The file's pages are given back after
+  // every kReleaseEvery bytes taken: a tour of every screen reads most of it.
   std::optional<Renderer::Packed> load(const Renderer::PictureKey& key) const;
+  static constexpr std::size_t kReleaseEvery = 1u << 20;
   size_t size() const { return index_.size(); }
   // Gives back the memory of the file's pages read so far (a screen at rest).
   void release_pages() const;
@@ -48,6 +51,7 @@ class BuiltInPictures {
     std::string_view bytes;
   };
   std::string_view file_;
+  mutable std::atomic<std::size_t> taken_since_release_{0};
   std::vector<std::pair<Renderer::PictureKey, Entry>> index_;  // by key
 };
 

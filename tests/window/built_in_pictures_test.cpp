@@ -97,13 +97,16 @@ TEST(BuiltInPictures, PicturesTakenLeaveNoneOfTheFileInMemory) {
   // renderer's copy, not the file's pages.
   const std::string_view file = platform::built_in_screen_pictures();
   long taken = 0;
-  for (int global = 1; global <= library().scenes.screen_count(); global += 7)
+  for (int global = 1; global <= library().scenes.screen_count(); ++global)
     for (const Key& key : Renderer::screen_pictures(library(), global, 1.5))
       if (auto p = built().load(key)) taken += long(p->bytes.size());
-  ASSERT_GT(taken, 2l << 20);
+  const long page = sysconf(_SC_PAGESIZE);
+  ASSERT_GT(taken, 8l << 20);
   const long resident = resident_pages(file);
   ASSERT_GE(resident, 0) << "cannot read /proc/self/pagemap";
-  EXPECT_LE(resident, 16) << "pages of the file still mapped";
+  // What was taken since the last give-back, and the runs around it.
+  EXPECT_LE(resident * page, long(BuiltInPictures::kReleaseEvery) + (2l << 20))
+      << resident << " pages of the file still mapped, after " << taken << " bytes taken";
 }
 
 TEST(BuiltInPictures, AFileNotMadeForThisGameIsNotUsed) {
