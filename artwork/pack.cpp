@@ -129,7 +129,7 @@ class Writer {
     if (at.file == last_at_.file) {
       unsigned_(zigzag(static_cast<long long>(at.line) - last_at_.line) << 1);
     } else {
-      unsigned_((text_index(at.file) << 1) | 1);
+      unsigned_((text_index(at.file.str()) << 1) | 1);
       signed_(at.line);
     }
     last_at_ = at;
@@ -222,15 +222,16 @@ class Reader {
     for (unsigned long long i = 0; i < n && ok(); ++i) {
       unsigned long long len = unsigned_();
       if (len > in_.size() - at_) return fail("a text runs past the end of the file");
-      table_.emplace_back(in_.substr(at_, len));
+      table_.push_back(in_.substr(at_, len));
       at_ += len;
     }
+    files_.resize(table_.size());
     return ok();
   }
 
   void operator()(std::string& s) {
     unsigned long long i = unsigned_();
-    if (i < table_.size()) s = table_[i];
+    if (i < table_.size()) s.assign(table_[i].data(), table_[i].size());
     else fail("a text index outside the table");
   }
   void operator()(bool& b) {
@@ -260,7 +261,7 @@ class Reader {
     const unsigned long long v = unsigned_();
     if (v & 1) {
       if ((v >> 1) >= table_.size()) return void(fail("a text index outside the table"));
-      last_at_.file = table_[v >> 1];
+      last_at_.file = file_name(v >> 1);
       last_at_.line = int(signed_());
     } else {
       last_at_.line = int(last_at_.line + unzigzag(v >> 1));
@@ -321,13 +322,13 @@ class Reader {
     fields(*this, v);
   }
 
-  bool ok() const { return error_.empty(); }
+  bool ok() const { return error_ == nullptr; }
   bool at_end() const { return at_ == in_.size(); }
-  const std::string& error() const { return error_; }
+  std::string error() const { return error_ ? error_ : ""; }
 
  private:
   bool fail(const char* why) {
-    if (error_.empty()) error_ = why;
+    if (!error_) error_ = why;
     at_ = in_.size();
     return false;
   }
@@ -335,7 +336,16 @@ class Reader {
     if (at_ >= in_.size()) return fail("the file ends too soon"), 0;
     return static_cast<unsigned char>(in_[at_++]);
   }
+  // Most numbers are one byte (small counts, text indexes, lines a step
+  // on): those are read at once, the rest a byte at a time.
   unsigned long long unsigned_() {
+    if (at_ < in_.size()) {
+      const auto first = static_cast<unsigned char>(in_[at_]);
+      if (!(first & 0x80)) return ++at_, first;
+    }
+    return long_unsigned();
+  }
+  unsigned long long long_unsigned() {
     unsigned long long v = 0;
     for (int shift = 0; ok(); shift += 7) {
       if (shift > 63) return fail("a number too long"), 0;
@@ -347,6 +357,12 @@ class Reader {
   }
   static long long unzigzag(unsigned long long u) { return static_cast<long long>((u >> 1) ^ (~(u & 1) + 1)); }
   long long signed_() { return unzigzag(unsigned_()); }
+  // The file name that text is, made once for the pack (a few dozen files
+  // for thousands of places).
+  const shell::FileName& file_name(std::size_t i) {
+    if (files_[i].empty()) files_[i] = shell::FileName(table_[i]);
+    return files_[i];
+  }
   // A number of items: each takes at least one byte, so no more than are left.
   unsigned long long count() {
     unsigned long long n = unsigned_();
@@ -356,8 +372,9 @@ class Reader {
 
   std::string_view in_;
   size_t at_ = 0;
-  std::vector<std::string> table_;
-  std::string error_;
+  std::vector<std::string_view> table_;  // into the pack's bytes
+  std::vector<shell::FileName> files_;   // by text index, as each is first met
+  const char* error_ = nullptr;  // the first fault, or none
   shell::SourceLoc last_at_;
 };
 

@@ -2,8 +2,42 @@
 #include "shell/artwork.h"
 
 #include <algorithm>
+#include <mutex>
+#include <ostream>
+#include <set>
 
 namespace shell {
+
+namespace {
+
+// Every file name made so far. A set's texts never move, and none is ever
+// taken out, so a FileName may point at one for as long as the program runs.
+struct FileNames {
+  std::mutex lock;
+  std::set<std::string, std::less<>> names;
+};
+FileNames& file_names() {
+  static FileNames* const all = new FileNames;  // never destroyed: names outlive every static
+  return *all;
+}
+
+}  // namespace
+
+FileName::FileName(std::string_view name) {
+  if (name.empty()) return;
+  FileNames& all = file_names();
+  std::lock_guard<std::mutex> hold(all.lock);
+  auto it = all.names.find(name);
+  if (it == all.names.end()) it = all.names.emplace(name).first;
+  text_ = &*it;
+}
+
+const std::string& FileName::str() const {
+  static const std::string none;
+  return text_ ? *text_ : none;
+}
+
+std::ostream& operator<<(std::ostream& out, const FileName& f) { return out << f.str(); }
 
 Rect Rect::united(const Rect& o) const {
   if (o.empty()) return *this;

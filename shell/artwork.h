@@ -5,8 +5,10 @@
 #pragma once
 
 #include <map>
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/language.h"
@@ -15,11 +17,34 @@
 
 namespace shell {
 
+// The name of a scene file that entries were written in. Thousands of
+// placements come from a few dozen files, so each name is kept once for the
+// whole program and a FileName is a pointer to it: copying one allocates
+// nothing, and two are the same name when they point at the same text.
+// Names, once made, stay until the program ends; making one is safe from
+// any thread.
+class FileName {
+ public:
+  FileName() = default;  // no file: ""
+  FileName(std::string_view name);
+  FileName(const std::string& name) : FileName(std::string_view(name)) {}
+  FileName(const char* name) : FileName(std::string_view(name)) {}
+
+  const std::string& str() const;
+  bool empty() const { return text_ == nullptr; }
+  bool starts_with(std::string_view prefix) const { return str().starts_with(prefix); }
+  bool operator==(const FileName& o) const { return text_ == o.text_; }
+
+ private:
+  const std::string* text_ = nullptr;  // null for ""
+};
+std::ostream& operator<<(std::ostream& out, const FileName& f);
+
 // Where an entry of the scene data was written, for messages that point at it.
 struct SourceLoc {
-  std::string file;
+  FileName file;
   int line = 0;
-  std::string str() const { return file + ":" + std::to_string(line); }
+  std::string str() const { return file.str() + ":" + std::to_string(line); }
   bool operator==(const SourceLoc&) const = default;
 };
 

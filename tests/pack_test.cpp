@@ -135,7 +135,10 @@ TEST(ArtworkPack, EveryKindOfFieldIsCarriedAndCompared) {
        }},
       {"a stage placement's rotation", [](shell::Library& l) { l.stage.placements[3].rotation = -12.25; }},
       {"a stage placement's source line", [](shell::Library& l) { l.stage.placements[2].where.line += 1; }},
-      {"a stage placement's source file", [](shell::Library& l) { l.stage.placements[2].where.file += "x"; }},
+      {"a stage placement's source file", [](shell::Library& l) {
+         auto& file = l.stage.placements[2].where.file;
+         file = file.str() + "x";
+       }},
       {"a symbol's source line", [&](shell::Library& l) { l.symbols.at(some_symbol).where.line -= 1; }},
       {"a kitchen step's source line", [&](shell::Library& l) { kitchen(l, some_kitchen).steps.back().where.line += 9; }},
       {"the stage's frames", [](shell::Library& l) { l.stage.frames += 1; }},
