@@ -3,7 +3,6 @@
 // opens the window and the sound, and plays until the window is closed or
 // the player leaves through the exit dialog.
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "app/scripts.h"
@@ -86,15 +84,8 @@ int main(int argc, char* argv[]) {
     artwork::release_pages(platform::built_in_title_pictures());
     if (read && platform::usable_cores() > 1) {
       std::vector<platform::Renderer::Packed>& pictures = read->pictures;
-      const unsigned helpers = std::min(2u, platform::usable_cores() - 1);
-      std::atomic<size_t> next{0};
-      auto unpack = [&] {
-        for (size_t i; (i = next++) < pictures.size();) platform::Renderer::unpack_ahead(pictures[i]);
-      };
-      std::vector<std::thread> threads;
-      for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(unpack);
-      unpack();
-      for (std::thread& t : threads) t.join();
+      platform::side_by_side(pictures.size(), std::min(3u, platform::usable_cores()),
+                             [&](size_t i) { platform::Renderer::unpack_ahead(pictures[i]); });
     }
     return read;
   });

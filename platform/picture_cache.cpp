@@ -11,10 +11,8 @@
 #include <lz4.h>
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -190,15 +188,7 @@ namespace {
 // fn(0) ... fn(n - 1), on every core, the caller's thread among them.
 template <class Fn>
 void on_every_core(size_t n, Fn&& fn) {
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < n;) fn(i);
-  };
-  std::vector<std::thread> helpers;
-  const unsigned threads = usable_cores();
-  for (unsigned i = 1; i < std::min<size_t>(threads, n); ++i) helpers.emplace_back(work);
-  work();
-  for (std::thread& t : helpers) t.join();
+  side_by_side(n, usable_cores(), std::forward<Fn>(fn));
 }
 
 }  // namespace

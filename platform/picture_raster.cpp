@@ -7,7 +7,6 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +15,10 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "artwork/embedded.h"
+#include "platform/cores.h"
 #include "platform/svg_bands.h"
 
 namespace platform {
@@ -149,18 +148,11 @@ std::vector<SDL_Surface*> Renderer::rasterise_all(const std::vector<PictureKey>&
   };
   std::stable_sort(pieces.begin(), pieces.end(), [&](const Piece& a, const Piece& b) { return pixels(a) > pixels(b); });
   std::vector<SDL_Surface*> made(pieces.size(), nullptr);
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < pieces.size();) {
-      const Piece& p = pieces[i];
-      const auto& [name, w, h] = keys[p.key];
-      made[i] = rasterise_rows(name, w, h, frames[p.key] ? &*frames[p.key] : nullptr, p.y0, p.y1);
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (unsigned i = 1; i < std::min<size_t>(threads, pieces.size()); ++i) helpers.emplace_back(work);
-  work();
-  for (std::thread& t : helpers) t.join();
+  side_by_side(pieces.size(), threads, [&](size_t i) {
+    const Piece& p = pieces[i];
+    const auto& [name, w, h] = keys[p.key];
+    made[i] = rasterise_rows(name, w, h, frames[p.key] ? &*frames[p.key] : nullptr, p.y0, p.y1);
+  });
   // The bands of a picture, stitched in order into a surface of the size
   // the whole picture would have.
   std::vector<SDL_Surface*> out(keys.size(), nullptr);
